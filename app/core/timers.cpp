@@ -1,0 +1,27 @@
+#include "timers.h"
+
+#include <QTimer>
+
+namespace vantrel {
+namespace {
+
+class QtTimerHandle final : public TimerHandle {
+ public:
+  QtTimerHandle(Timers::Duration delay, bool repeat, std::function<void()> onFire) {
+    m_timer.setSingleShot(!repeat);
+    m_timer.setInterval(delay);
+    QObject::connect(&m_timer, &QTimer::timeout, std::move(onFire));
+    m_timer.start();
+  }
+
+ private:
+  QTimer m_timer;
+};
+
+}  // namespace
+
+std::unique_ptr<TimerHandle> QtTimers::start(Duration delay, bool repeat, std::function<void()> onFire) {
+  return std::make_unique<QtTimerHandle>(delay, repeat, std::move(onFire));
+}
+
+}  // namespace vantrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "clock.h"
+#include "timers.h"
+
+#include <QDateTime>
+
+#include <map>
+#include <memory>
+
+namespace vantrel::test {
+
+// A clock and timers on virtual time: advance() fires every due timer in order, instantly.
+class VirtualTime final : public Clock, public Timers {
+ public:
+  explicit VirtualTime(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::LocalTime));
+
+  QDateTime now() const override { return m_now; }
+  std::unique_ptr<TimerHandle> start(Duration delay, bool repeat, std::function<void()> onFire) override;
+
+  // Moves time forward, firing each timer that falls due, at its due time, in order.
+  void advance(Duration by);
+  void setNow(const QDateTime& now) { m_now = now; }
+  int pendingTimers() const { return int(m_timers.size()); }
+
+ private:
+  struct Entry;
+  class Handle;
+  friend class Handle;
+
+  QDateTime m_now;
+  quint64 m_nextId = 0;
+  // Keyed by (due time, creation order) so equal deadlines fire in the order they were set.
+  std::map<std::pair<qint64, quint64>, std::shared_ptr<Entry>> m_timers;
+};
+
+}  // namespace vantrel::test
