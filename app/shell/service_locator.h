@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace vantrel {
+
+// Registering a type twice, or looking up one never registered.
+class ServiceLocatorError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Lazily built single instances by type: a factory runs on the first lookup of its type, and every
+// lookup returns that one instance until the locator is destroyed.
+class ServiceLocator {
+ public:
+  template <class T>
+  void registerFactory(std::function<std::unique_ptr<T>()> factory) {
+    const std::type_index type(typeid(T));
+    if (m_entries.contains(type)) throw ServiceLocatorError(std::string("already registered: ") + typeid(T).name());
+    m_entries.emplace(type, Entry{[factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); }, {}});
+  }
+
+  template <class T>
+  T& get() {
+    const auto found = m_entries.find(std::type_index(typeid(T)));
+    if (found == m_entries.end()) throw ServiceLocatorError(std::string("not registered: ") + typeid(T).name());
+    Entry& entry = found->second;
+    if (!entry.instance) entry.instance = entry.factory();
+    return *static_cast<T*>(entry.instance.get());
+  }
+
+  template <class T>
+  bool isBuilt() const {
+    const auto found = m_entries.find(std::type_index(typeid(T)));
+    return found != m_entries.end() && found->second.instance != nullptr;
+  }
+
+ private:
+  struct Entry {
+    std::function<std::shared_ptr<void>()> factory;
+    std::shared_ptr<void> instance;
+  };
+  std::unordered_map<std::type_index, Entry> m_entries;
+};
+
+}  // namespace vantrel

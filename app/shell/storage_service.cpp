@@ -1,0 +1,106 @@
+#include "storage_service.h"
+
+#include "app_paths.h"
+#include "error_reporting.h"
+#include "logger.h"
+#include "preferences_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vantrel {
+namespace {
+
+const QString kTag = QStringLiteral("StorageService");
+
+class NoSupportDirectory : public std::runtime_error {
+ public:
+  NoSupportDirectory() : std::runtime_error("Unable to get application support directory") {}
+};
+
+QCoro::Task<bool> noStore() { co_return false; }
+
+}  // namespace
+
+StorageService::StorageService(const AppPaths& paths) : m_paths(paths) {}
+
+StorageService::~StorageService() = default;
+
+std::unique_ptr<PreferencesStore> StorageService::loadStore() const {
+  const auto directory = m_paths.applicationSupportDirectory();
+  if (!directory) throw NoSupportDirectory();
+  return PreferencesStore::load(*directory);
+}
+
+QCoro::Task<> StorageService::init() {
+  QString firstError;
+  try {
+    m_store = loadStore();
+    co_return;
+  } catch (const std::exception& error) {
+    firstError = QString::fromUtf8(error.what());
+  }
+  const QString firstTrace = traceOf();
+  log(kTag, u"preferences store failed to load; deleting its files and trying again: " % firstError, firstError,
+      firstTrace);
+  co_await reportError(firstError, firstTrace);
+
+  deleteStoreFiles();
+
+  QString secondError;
+  try {
+    m_store = loadStore();
+    co_return;
+  } catch (const std::exception& error) {
+    secondError = QString::fromUtf8(error.what());
+  }
+  const QString secondTrace = traceOf();
+  log(kTag, u"preferences store is beyond repair; running without saved state: " % secondError, secondError,
+      secondTrace);
+  co_await reportError(secondError, secondTrace);
+}
+
+void StorageService::deleteStoreFiles() const {
+  try {
+    const auto directory = m_paths.applicationSupportDirectory();
+    if (!directory) throw NoSupportDirectory();
+    const QDir folder(*directory);
+    if (!folder.exists()) return;
+
+    const QString baseName = QLatin1String(PreferencesStore::kBaseName);
+    // Symbolic links are not regular files of ours: never followed, never deleted.
+    const auto entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+      if (entry.isSymLink() || !entry.isFile()) continue;
+      const QString name = entry.fileName();
+      if (!name.startsWith(baseName) || !name.endsWith(u".json")) continue;
+      if (QFile::remove(entry.absoluteFilePath())) log(kTag, u"deleted corrupt prefs file: " % entry.absoluteFilePath());
+    }
+  } catch (const std::exception& error) {
+    log(kTag, u"could not clear corrupt prefs store: " % QString::fromUtf8(error.what()));
+  }
+}
+
+std::optional<QString> StorageService::getString(const QString& key) const {
+  return m_store ? m_store->getString(key) : std::nullopt;
+}
+
+std::optional<bool> StorageService::getBool(const QString& key) const {
+  return m_store ? m_store->getBool(key) : std::nullopt;
+}
+
+bool StorageService::containsKey(const QString& key) const { return m_store && m_store->contains(key); }
+
+QCoro::Task<bool> StorageService::setString(QString key, QString value) {
+  return m_store ? m_store->setString(std::move(key), std::move(value)) : noStore();
+}
+
+QCoro::Task<bool> StorageService::setBool(QString key, bool value) {
+  return m_store ? m_store->setBool(std::move(key), value) : noStore();
+}
+
+QCoro::Task<bool> StorageService::remove(QString key) {
+  return m_store ? m_store->remove(std::move(key)) : noStore();
+}
+
+}  // namespace vantrel

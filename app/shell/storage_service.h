@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+class AppPaths;
+class PreferencesStore;
+
+// The single key-value store of the app's small persistent state (tokens, sessions, flags).
+//
+// When the preferences file cannot be loaded it deletes the store's files and tries once more; when
+// that fails too the app runs on without a store: every read gives none and every write false.
+class StorageService {
+ public:
+  explicit StorageService(const AppPaths& paths);
+  ~StorageService();
+
+  // Loads the store with its recovery. Never fails.
+  QCoro::Task<> init();
+
+  bool hasStore() const { return m_store != nullptr; }
+
+  std::optional<QString> getString(const QString& key) const;
+  std::optional<bool> getBool(const QString& key) const;
+  bool containsKey(const QString& key) const;
+
+  // Each returns true when the file holding the change was written.
+  QCoro::Task<bool> setString(QString key, QString value);
+  QCoro::Task<bool> setBool(QString key, bool value);
+  QCoro::Task<bool> remove(QString key);
+
+ private:
+  std::unique_ptr<PreferencesStore> loadStore() const;
+  void deleteStoreFiles() const;
+
+  const AppPaths& m_paths;
+  std::unique_ptr<PreferencesStore> m_store;
+};
+
+}  // namespace vantrel
