@@ -1,0 +1,206 @@
+#include "fixed_app_paths.h"
+#include "log_capture.h"
+#include "recording_error_reporter.h"
+#include "storage_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vantrel::StorageService;
+using vantrel::test::FixedAppPaths;
+using vantrel::test::LogCapture;
+using vantrel::test::RecordingErrorReporter;
+
+namespace {
+
+const QString kRecoveryLine = QStringLiteral("preferences store failed to load");
+const QString kBeyondRepairLine = QStringLiteral("preferences store is beyond repair");
+const QString kDeletedLine = QStringLiteral("deleted corrupt prefs file: ");
+const QString kCouldNotClearLine = QStringLiteral("could not clear corrupt prefs store: ");
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QJsonObject readFileObject(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+}  // namespace
+
+class TestStorageService : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir m_dir;
+  QString prefsFile() const { return m_dir.filePath("vantrel_prefs.json"); }
+
+ private slots:
+  void init() { QVERIFY(m_dir.isValid()); QDir(m_dir.path()).removeRecursively(); QDir().mkpath(m_dir.path()); }
+
+  void invalidJsonIsDeletedAndTheAppStartsSignedOut() {
+    writeFile(prefsFile(), "{\"vantrel.access_token\": \"abc\"");  // cut off mid-write
+    LogCapture logs;
+    RecordingErrorReporter reports;
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+
+    QCoro::waitFor(storage.init());
+
+    QVERIFY(storage.hasStore());
+    QCOMPARE(logs.count(kRecoveryLine), 1);
+    QCOMPARE(logs.count(kDeletedLine), 1);
+    QVERIFY(logs.contains(kDeletedLine + prefsFile()));
+    QCOMPARE(logs.count(kBeyondRepairLine), 0);
+    QCOMPARE(reports.errors.size(), 1);
+    QVERIFY(!storage.containsKey("access_token"));
+    QVERIFY(!QFile::exists(prefsFile()));
+  }
+
+  void recoveryDeletesOnlyTheStoresOwnFiles() {
+    writeFile(prefsFile(), "not json");
+    writeFile(m_dir.filePath("vantrel_prefs_backup.json"), "{}");
+    writeFile(m_dir.filePath("other.json"), "{}");
+    writeFile(m_dir.filePath("vantrel_prefs.json.bak"), "{}");
+    QTemporaryDir outside;
+    writeFile(outside.filePath("vantrel_prefs.json"), "{}");
+    QVERIFY(QFile::link(outside.filePath("vantrel_prefs.json"), m_dir.filePath("vantrel_prefs_link.json")));
+    QDir(m_dir.path()).mkdir("vantrel_prefs_dir.json");
+
+    LogCapture logs;
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+
+    QCOMPARE(logs.count(kDeletedLine), 2);
+    QVERIFY(!QFile::exists(prefsFile()));
+    QVERIFY(!QFile::exists(m_dir.filePath("vantrel_prefs_backup.json")));
+    QVERIFY(QFile::exists(m_dir.filePath("other.json")));
+    QVERIFY(QFile::exists(m_dir.filePath("vantrel_prefs.json.bak")));
+    QVERIFY(QFileInfo(m_dir.filePath("vantrel_prefs_link.json")).isSymLink());
+    QVERIFY(QFile::exists(outside.filePath("vantrel_prefs.json")));
+    QVERIFY(QFileInfo(m_dir.filePath("vantrel_prefs_dir.json")).isDir());
+  }
+
+  void aSecondFailureRunsWithoutAStore() {
+    // The support folder sits under a regular file, so it neither exists nor can be created.
+    writeFile(m_dir.filePath("blocker"), "");
+    LogCapture logs;
+    RecordingErrorReporter reports;
+    FixedAppPaths paths(m_dir.filePath("blocker/support"));
+    StorageService storage(paths);
+
+    QCoro::waitFor(storage.init());
+
+    QVERIFY(!storage.hasStore());
+    QCOMPARE(logs.count(kRecoveryLine), 1);
+    QCOMPARE(logs.count(kBeyondRepairLine), 1);
+    QCOMPARE(logs.count(kDeletedLine), 0);
+    QCOMPARE(logs.count(kCouldNotClearLine), 0);
+    QCOMPARE(reports.errors.size(), 2);
+
+    QVERIFY(!storage.containsKey("access_token"));
+    QVERIFY(!storage.getString("access_token"));
+    QVERIFY(!storage.getBool("monitoring_info_seen"));
+    QCOMPARE(QCoro::waitFor(storage.setString("access_token", "x")), false);
+    QCOMPARE(QCoro::waitFor(storage.setBool("monitoring_info_seen", true)), false);
+    QCOMPARE(QCoro::waitFor(storage.remove("access_token")), false);
+    QVERIFY(!storage.containsKey("access_token"));
+  }
+
+  void noSupportFolderAtAllIsLoggedWhileClearing() {
+    LogCapture logs;
+    FixedAppPaths paths(std::nullopt);
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+    QVERIFY(!storage.hasStore());
+    QVERIFY(logs.contains(kCouldNotClearLine + "Unable to get application support directory"));
+  }
+
+  void beforeInitItBehavesAsWithoutAStore() {
+    writeFile(prefsFile(), R"({"vantrel.access_token": "abc"})");
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QVERIFY(!storage.containsKey("access_token"));
+    QCOMPARE(QCoro::waitFor(storage.setBool("monitoring_info_seen", true)), false);
+    QCoro::waitFor(storage.init());
+    QCOMPARE(storage.getString("access_token"), std::optional<QString>("abc"));
+  }
+
+  void aReadRightAfterAWriteSeesTheNewValue() {
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+
+    auto write = storage.setBool("monitoring_info_seen", true);
+    QCOMPARE(storage.getBool("monitoring_info_seen"), std::optional<bool>(true));
+    QVERIFY(QCoro::waitFor(write));
+    QCOMPARE(readFileObject(prefsFile()).value("vantrel.monitoring_info_seen").toBool(), true);
+  }
+
+  void writesReachTheDiskInTheOrderTheyWereMade() {
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+
+    std::vector<QCoro::Task<bool>> writes;
+    for (int i = 0; i < 200; ++i) writes.push_back(storage.setString("live_session", QString::number(i)));
+    writes.push_back(storage.remove("offline_sessions"));
+    for (auto& write : writes) QVERIFY(QCoro::waitFor(write));
+
+    QCOMPARE(readFileObject(prefsFile()).value("vantrel.live_session").toString(), QStringLiteral("199"));
+
+    StorageService reopened(paths);
+    QCoro::waitFor(reopened.init());
+    QCOMPARE(reopened.getString("live_session"), std::optional<QString>("199"));
+  }
+
+  void valuesKeepTheirTypesAcrossARestart() {
+    FixedAppPaths paths(m_dir.path());
+    {
+      StorageService storage(paths);
+      QCoro::waitFor(storage.init());
+      QVERIFY(QCoro::waitFor(storage.setString("cached_projects", R"([{"id":"p1","name":"Ünïcode ✓"}])")));
+      QVERIFY(QCoro::waitFor(storage.setBool("perm_app_usage_windows", true)));
+      QVERIFY(QCoro::waitFor(storage.setString("token_expiry", "gone")));
+      QVERIFY(QCoro::waitFor(storage.remove("token_expiry")));
+    }
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+    QCOMPARE(storage.getString("cached_projects"), std::optional<QString>(R"([{"id":"p1","name":"Ünïcode ✓"}])"));
+    QCOMPARE(storage.getBool("perm_app_usage_windows"), std::optional<bool>(true));
+    QVERIFY(!storage.containsKey("token_expiry"));
+  }
+
+  void aFailedWriteReportsFalseAndKeepsTheValueInMemory() {
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+    QDir(m_dir.path()).mkdir("vantrel_prefs.json");  // the file's place is taken
+
+    QCOMPARE(QCoro::waitFor(storage.setString("live_session", "{}")), false);
+    QCOMPARE(storage.getString("live_session"), std::optional<QString>("{}"));
+  }
+
+  void anEntryOfAnotherTypeMakesTheFileUnloadable() {
+    writeFile(prefsFile(), R"({"vantrel.access_token": 12})");
+    LogCapture logs;
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+    QCoro::waitFor(storage.init());
+    QCOMPARE(logs.count(kRecoveryLine), 1);
+    QVERIFY(storage.hasStore());
+    QVERIFY(!storage.containsKey("access_token"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStorageService)
+#include "test_storage_service.moc"

@@ -1,0 +1,54 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+class TestPrefsCrashSafety : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aKilledWriterLeavesAWholeFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vantrel_prefs.json");
+    const QRegularExpression written(QStringLiteral("^n=(\\d+);x{20000}$"));
+    QRandomGenerator random(20261216);
+    qint64 lastSeen = 0;
+    int killsMidRun = 0;
+
+    for (int kill = 0; kill < 300; ++kill) {
+      QProcess writer;
+      writer.start(QStringLiteral(PREFS_WRITER_PATH), {dir.path()});
+      QVERIFY2(writer.waitForReadyRead(10000), "the writer never became ready");
+      QThread::usleep(random.bounded(0, 25000));
+      if (writer.state() == QProcess::Running) ++killsMidRun;
+      writer.kill();
+      QVERIFY(writer.waitForFinished(10000));
+
+      if (!QFile::exists(file)) {
+        QCOMPARE(lastSeen, 0);  // killed before its first write landed
+        continue;
+      }
+      QFile prefs(file);
+      QVERIFY(prefs.open(QIODevice::ReadOnly));
+      QJsonParseError error;
+      const QJsonDocument document = QJsonDocument::fromJson(prefs.readAll(), &error);
+      QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(QString("kill %1: %2").arg(kill).arg(error.errorString())));
+      const auto match = written.match(document.object().value("vantrel.live_session").toString());
+      QVERIFY2(match.hasMatch(), qPrintable(QString("kill %1: a value that was never written").arg(kill)));
+      const qint64 count = match.captured(1).toLongLong();
+      QVERIFY2(count >= lastSeen, "a kill lost writes that had already landed");
+      lastSeen = count;
+    }
+    QVERIFY(killsMidRun > 250);
+    QVERIFY2(lastSeen > 300, "the writer barely wrote; the kills did not hit writes in progress");
+  }
+};
+
+QTEST_GUILESS_MAIN(TestPrefsCrashSafety)
+#include "test_prefs_crash_safety.moc"
