@@ -1,0 +1,98 @@
+#include "application.h"
+
+#include "app_paths.h"
+#include "auth_provider.h"
+#include "build_config.h"
+#include "framework_error_hook.h"
+#include "main_window_setup.h"
+#include "permission_provider.h"
+#include "projects_api.h"
+#include "root_view.h"
+#include "startup_step.h"
+#include "sync_manager.h"
+#include "tracker_provider.h"
+#include "tracking_api.h"
+#include "user_provider.h"
+#include "user_service.h"
+
+#include <QLayout>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace vantrel {
+
+Application::Application(AppPorts ports, QWidget& mainWindow, QStringList arguments,
+                         ErrorReportingSettings errorReporting)
+    : m_ports(ports),
+      m_mainWindow(mainWindow),
+      m_arguments(std::move(arguments)),
+      m_errorReporter(std::move(errorReporting)),
+      m_storage(ports.paths) {}
+
+Application::~Application() {
+  installErrorReporter(nullptr);
+  delete m_rootView;
+}
+
+RootView* Application::rootView() const { return m_rootView; }
+
+ErrorReportingSettings Application::buildErrorReportingSettings() {
+  ErrorReportingSettings settings;
+  settings.dsn = QStringLiteral(VANTREL_ERROR_DSN);
+  settings.release = QStringLiteral("vantrel-desktop@" VANTREL_VERSION "+" VANTREL_BUILD_NUMBER);
+  return settings;
+}
+
+QCoro::Task<> Application::start() {
+  installErrorReporter(&m_errorReporter);
+  FrameworkErrorHook::install();
+
+  co_await runStartupStep(QStringLiteral("storage init"), [this] { return m_storage.init(); });
+  co_await runStartupStep(QStringLiteral("window init"), [this] { return setUpWindow(); });
+  // Its body only registers factories, so they are in place before the state holders need them.
+  startDetached(runStartupStep(QStringLiteral("locator setup"), [this] { return registerServices(); }),
+                QStringLiteral("locator setup"));
+
+  createStateHolders();
+  showRootView();
+}
+
+QCoro::Task<> Application::setUpWindow() {
+  MainWindowSetup setup(m_ports.windowControl);
+  co_await setup.run();
+}
+
+QCoro::Task<> Application::registerServices() {
+  ApiClient& api = m_apiClient;
+  m_locator.registerFactory<UserService>([&api] { return std::make_unique<UserService>(api); });
+  m_locator.registerFactory<ProjectsApi>([&api] { return std::make_unique<ProjectsApi>(api); });
+  m_locator.registerFactory<TrackingApi>([&api] { return std::make_unique<TrackingApi>(api); });
+  ServiceLocator& locator = m_locator;
+  m_locator.registerFactory<SyncManager>(
+      [&locator] { return std::make_unique<SyncManager>(locator.get<TrackingApi>()); });
+  co_return;
+}
+
+void Application::createStateHolders() {
+  m_permissions = std::make_unique<PermissionProvider>();
+  m_tracker = std::make_unique<TrackerProvider>();
+  m_auth = std::make_unique<AuthProvider>(m_ports.packageInfo);
+  m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
+  m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, *m_permissions, *m_tracker, *m_auth,
+                                 *m_user, m_locator.get<SyncManager>()});
+}
+
+void Application::showRootView() {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  m_mainWindow.setWindowTitle(QStringLiteral("Vantrel Desktop"));
+  m_rootView = new RootView(*m_context, &m_mainWindow);
+  if (!m_mainWindow.layout()) {
+    auto* layout = new QVBoxLayout(&m_mainWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  m_mainWindow.layout()->addWidget(m_rootView);
+  m_rootView->show();
+}
+
+}  // namespace vantrel

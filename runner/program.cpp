@@ -1,0 +1,21 @@
+#include "program.h"
+
+#include "build_config.h"
+#include "theme.h"
+
+namespace vantrel {
+
+VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The name places the preferences folder; it must be set before anything reads it.
+  setApplicationName(QStringLiteral("Vantrel"));
+  setOrganizationName(QStringLiteral("Vantrel"));
+  setApplicationVersion(QStringLiteral(VANTREL_VERSION "+" VANTREL_BUILD_NUMBER));
+  Theme::apply(*this);
+}
+
+Program::Program(int& argc, char** argv)
+    : m_qapp(argc, argv),
+      m_app({m_clock, m_timers, m_paths, m_windowControl, m_packageInfo, m_messenger}, m_window,
+            QApplication::arguments().mid(1), Application::buildErrorReportingSettings()) {}
+
+}  // namespace vantrel

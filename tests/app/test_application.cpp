@@ -1,0 +1,114 @@
+#include "application.h"
+#include "fixed_app_paths.h"
+#include "log_capture.h"
+#include "messenger.h"
+#include "navigator.h"
+#include "package_info.h"
+#include "recording_error_reporter.h"
+#include "recording_window_control.h"
+#include "root_view.h"
+#include "startup_screen.h"
+#include "sync_manager.h"
+#include "user_service.h"
+#include "virtual_time.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+using namespace vantrel;
+
+namespace {
+
+class FixedPackageInfo final : public PackageInfo {
+ public:
+  QString version() const override { return "1.0.0"; }
+  QString buildNumber() const override { return "13"; }
+};
+
+// One application over test doubles, in a fresh support folder.
+struct Harness {
+  QTemporaryDir dir;
+  test::VirtualTime time;
+  test::FixedAppPaths paths{dir.path()};
+  test::RecordingWindowControl windowControl;
+  FixedPackageInfo packageInfo;
+  channels::Messenger messenger;
+  QWidget mainWindow;
+  std::unique_ptr<Application> app;
+
+  Application& make() {
+    app = std::make_unique<Application>(AppPorts{time, time, paths, windowControl, packageInfo, messenger}, mainWindow,
+                                        QStringList{"--flag"}, ErrorReportingSettings{});
+    return *app;
+  }
+};
+
+}  // namespace
+
+class TestApplication : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsIntoTheStartupScreen() {
+    Harness harness;
+    test::LogCapture logs;
+    Application& app = harness.make();
+
+    QCoro::waitFor(app.start());
+
+    QVERIFY(app.rootView());
+    QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
+    QCOMPARE(harness.mainWindow.windowTitle(), QStringLiteral("Vantrel Desktop"));
+    QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    QCOMPARE(app.arguments(), QStringList{"--flag"});
+    QVERIFY(harness.windowControl.calls.contains("show"));
+    QVERIFY(!logs.mentions("failed"));
+  }
+
+  void theStateHoldersBuildTheLocatedServicesOnce() {
+    Harness harness;
+    Application& app = harness.make();
+    QCoro::waitFor(app.start());
+
+    QVERIFY(app.locator().isBuilt<SyncManager>());
+    QVERIFY(app.locator().isBuilt<UserService>());
+    QCOMPARE(&app.locator().get<UserService>(), &app.locator().get<UserService>());
+  }
+
+  void aMissingWindowStillShowsTheFirstScreen() {
+    Harness harness;
+    harness.windowControl.missing = true;
+    test::LogCapture logs;
+    test::RecordingErrorReporter reports;
+    Application& app = harness.make();
+
+    QCoro::waitFor(app.start());
+
+    QCOMPARE(logs.count("startup step \"window init\" failed: "), 1);
+    QCOMPARE(logs.records().size(), size_t(1));
+    QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
+  }
+
+  void anUnreadablePreferencesFileStillReachesTheFirstScreen() {
+    Harness harness;
+    QFile prefs(harness.dir.filePath("vantrel_prefs.json"));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("\x00\x01 not json");
+    prefs.close();
+    test::LogCapture logs;
+    Application& app = harness.make();
+
+    QCoro::waitFor(app.start());
+
+    QCOMPARE(logs.count("preferences store failed to load"), 1);
+    QCOMPARE(logs.count("deleted corrupt prefs file: "), 1);
+    QVERIFY(app.storage().hasStore());
+    QVERIFY(!app.storage().containsKey("access_token"));
+    QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
+  }
+};
+
+QTEST_MAIN(TestApplication)
+#include "test_application.moc"
