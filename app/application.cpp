@@ -22,13 +22,15 @@
 
 namespace vantrel {
 
-Application::Application(AppPorts ports, QWidget& mainWindow, QStringList arguments,
-                         ErrorReportingSettings errorReporting)
+Application::Application(AppPorts ports, QWidget& mainWindow, QStringList arguments, AppSettings settings)
     : m_ports(ports),
       m_mainWindow(mainWindow),
       m_arguments(std::move(arguments)),
-      m_errorReporter(std::move(errorReporting)),
-      m_storage(ports.paths) {}
+      m_errorReporter(std::move(settings.errorReporting)),
+      m_storage(ports.paths),
+      m_tokenProtector(ports.paths),
+      m_userLocalStorage(m_storage, m_tokenProtector, ports.clock),
+      m_apiClient(settings.serviceOrigin, m_userLocalStorage, ports.clock, ports.timers) {}
 
 Application::~Application() {
   installErrorReporter(nullptr);
@@ -37,10 +39,11 @@ Application::~Application() {
 
 RootView* Application::rootView() const { return m_rootView; }
 
-ErrorReportingSettings Application::buildErrorReportingSettings() {
-  ErrorReportingSettings settings;
-  settings.dsn = QStringLiteral(VANTREL_ERROR_DSN);
-  settings.release = QStringLiteral("vantrel-desktop@" VANTREL_VERSION "+" VANTREL_BUILD_NUMBER);
+AppSettings AppSettings::fromBuild() {
+  AppSettings settings;
+  settings.serviceOrigin = QStringLiteral(VANTREL_SERVICE_ORIGIN);
+  settings.errorReporting.dsn = QStringLiteral(VANTREL_ERROR_DSN);
+  settings.errorReporting.release = QStringLiteral("vantrel-desktop@" VANTREL_VERSION "+" VANTREL_BUILD_NUMBER);
   return settings;
 }
 
@@ -77,7 +80,9 @@ QCoro::Task<> Application::registerServices() {
 void Application::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>();
   m_tracker = std::make_unique<TrackerProvider>();
-  m_auth = std::make_unique<AuthProvider>(m_ports.packageInfo);
+  m_auth = std::make_unique<AuthProvider>(AuthProvider::Ports{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
+                                                               m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
+                                                               m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, *m_permissions, *m_tracker, *m_auth,
                                  *m_user, m_locator.get<SyncManager>()});

@@ -1,20 +1,187 @@
 #include "auth_provider.h"
 
+#include "clock.h"
+#include "device_info.h"
+#include "error_reporting.h"
 #include "logger.h"
 #include "package_info.h"
+#include "timers.h"
+#include "url_launcher.h"
+#include "user_local_storage.h"
+
+#include <QUrl>
 
 namespace vantrel {
+namespace {
 
-AuthProvider::AuthProvider(const PackageInfo& packageInfo, QObject* parent)
-    : StateHolder(parent), m_packageInfo(packageInfo) {}
+const QString kTag = QStringLiteral("Auth");
+
+}  // namespace
+
+AuthProvider::AuthProvider(Ports ports, QObject* parent)
+    : StateHolder(parent), m_ports(ports), m_service(ports.apiClient) {}
+
+QString AuthProvider::resolveDeviceName() const {
+  try {
+    return m_ports.deviceInfo.computerName();
+  } catch (const std::exception& error) {
+    log(kTag, u"Failed to resolve device name: " % QString::fromUtf8(error.what()));
+  }
+  const QString host = m_ports.deviceInfo.hostName();
+  return host.isEmpty() ? QStringLiteral("Unknown Device") : host;
+}
+
+QCoro::Task<bool> AuthProvider::initSignIn() {
+  if (m_isLoading) co_return false;
+  m_isLoading = true;
+  m_signInError.reset();
+  m_cancelRequested = false;
+  notifyChanged();
+
+  std::optional<DataEnvelope<DesktopInitResult>> envelope;
+  QString failure;
+  try {
+    envelope = co_await m_service.startDesktopSignIn(resolveDeviceName());
+  } catch (...) {
+    failure = currentErrorText();
+  }
+  if (!envelope) {
+    log(kTag, u"initSignIn failed: " % failure);
+    m_signInError = QStringLiteral("Could not reach sign-in service");
+    m_isLoading = false;
+    notifyChanged();
+    co_return false;
+  }
+  if (!envelope->data || !envelope->data->deviceCode) {
+    m_signInError = QStringLiteral("Failed to start sign-in");
+    m_isLoading = false;
+    notifyChanged();
+    co_return false;
+  }
+
+  const DesktopInitResult& data = *envelope->data;
+  m_deviceCode = data.deviceCode;
+  m_userCode = data.userCode;
+  m_verificationUri = data.verificationUri;
+  m_verificationUriComplete = data.verificationUriComplete;
+  m_expiresInSeconds = data.expiresInSeconds.value_or(600);
+  m_pollIntervalSeconds = data.pollIntervalSeconds.value_or(3);
+  m_expiresAt = m_ports.clock.now().addSecs(m_expiresInSeconds);
+  openVerificationPage();
+
+  m_isLoading = false;
+  notifyChanged();
+  co_return true;
+}
+
+bool AuthProvider::openVerificationPage() {
+  const auto address = m_verificationUriComplete ? m_verificationUriComplete : m_verificationUri;
+  if (!address) return false;
+  try {
+    const QUrl url(*address, QUrl::StrictMode);
+    // The address comes from the service: only a web page may be opened, never a file or another program.
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) {
+      throw std::runtime_error("not a web address: " + address->toStdString());
+    }
+    return m_ports.urlLauncher.openExternal(url);
+  } catch (const std::exception& error) {
+    log(kTag, u"Failed to open verification URL: " % QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+QCoro::Task<bool> AuthProvider::pollForApproval() {
+  if (m_isPolling) co_return false;
+  if (!m_deviceCode || !m_expiresAt) {
+    m_signInError = QStringLiteral("Sign-in was not started");
+    notifyChanged();
+    co_return false;
+  }
+  m_isPolling = true;
+  m_cancelRequested = false;
+  m_signInError.reset();
+  notifyChanged();
+
+  const quint64 attempt = ++m_pollAttempt;
+  try {
+    co_return co_await pollUntilDone(attempt);
+  } catch (...) {
+    if (attempt == m_pollAttempt) m_isPolling = false;
+    notifyChanged();
+    throw;
+  }
+}
+
+QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
+  const QString deviceCode = *m_deviceCode;
+  const QDateTime expiresAt = *m_expiresAt;
+  while (!m_cancelRequested && attempt == m_pollAttempt) {
+    if (expiresAt < m_ports.clock.now()) co_return finishPolling(attempt, QStringLiteral("Sign-in timed out"), false);
+
+    std::optional<DataEnvelope<DesktopPollResult>> envelope;
+    QString failure;
+    try {
+      envelope = co_await m_service.pollDesktopSignIn(deviceCode);
+    } catch (...) {
+      failure = currentErrorText();
+    }
+    if (!envelope) {
+      log(kTag, u"Poll error: " % failure);
+    } else if (envelope->data) {
+      const DesktopPollResult& data = *envelope->data;
+      if (data.pollIntervalSeconds) m_pollIntervalSeconds = *data.pollIntervalSeconds;
+      switch (data.status) {
+        case AuthPollStatus::Approved: {
+          const bool stored = co_await acceptApproval(data);
+          if (!stored) co_return finishPolling(attempt, QStringLiteral("Approved response missing access token"), false);
+          co_return finishPolling(attempt, std::nullopt, true);
+        }
+        case AuthPollStatus::Expired:
+          co_return finishPolling(attempt, QStringLiteral("Sign-in timed out"), false);
+        case AuthPollStatus::Consumed:
+          co_return finishPolling(attempt, QStringLiteral("Sign-in session no longer valid"), false);
+        case AuthPollStatus::Pending:
+        case AuthPollStatus::Unknown:
+          break;
+      }
+    }
+    co_await m_ports.timers.sleep(std::chrono::seconds(std::max<qint64>(1, m_pollIntervalSeconds)));
+  }
+  // Cancelled: the loop that a new attempt started, if any, owns isPolling now.
+  if (attempt == m_pollAttempt) m_isPolling = false;
+  notifyChanged();
+  co_return false;
+}
+
+QCoro::Task<bool> AuthProvider::acceptApproval(DesktopPollResult result) {
+  log(kTag, QStringLiteral("Sign-in approved: access token received"));
+  if (!result.accessToken || result.accessToken->isEmpty()) co_return false;
+  m_user = result.user;
+  co_await m_ports.tokens.saveAuthSession(*result.accessToken);
+  co_return true;
+}
+
+bool AuthProvider::finishPolling(quint64 attempt, std::optional<QString> error, bool approved) {
+  if (error) m_signInError = error;
+  if (attempt == m_pollAttempt) m_isPolling = false;
+  notifyChanged();
+  return approved;
+}
+
+void AuthProvider::cancelSignIn() {
+  m_cancelRequested = true;
+  m_isPolling = false;
+  ++m_pollAttempt;
+  notifyChanged();
+}
 
 void AuthProvider::loadAppVersion() {
   if (m_appVersionText) return;
   try {
-    m_appVersionText = u"Version " % m_packageInfo.version() % m_packageInfo.buildNumber();
+    m_appVersionText = u"Version " % m_ports.packageInfo.version() % m_ports.packageInfo.buildNumber();
     notifyChanged();
   } catch (const std::exception& error) {
-    log(QStringLiteral("Auth"), u"Failed to load app version: " % QString::fromUtf8(error.what()));
+    log(kTag, u"Failed to load app version: " % QString::fromUtf8(error.what()));
   }
 }
 

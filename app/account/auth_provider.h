@@ -1,30 +1,91 @@
 #pragma once
 
+#include "auth_service.h"
+#include "auth_user.h"
 #include "state_holder.h"
 
+#include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 namespace vantrel {
 
+class ApiClient;
+class Clock;
+class DeviceInfo;
 class PackageInfo;
+class Timers;
+class UrlLauncher;
+class UserLocalStorage;
 
-// The sign-in state the screens observe.
+// The device sign-in as the sign-in screens observe it: register an attempt, open the browser, poll
+// until the user approves, then keep the token.
 class AuthProvider : public StateHolder {
   Q_OBJECT
 
  public:
-  explicit AuthProvider(const PackageInfo& packageInfo, QObject* parent = nullptr);
+  struct Ports {
+    ApiClient& apiClient;
+    UserLocalStorage& tokens;
+    UrlLauncher& urlLauncher;
+    const DeviceInfo& deviceInfo;
+    const PackageInfo& packageInfo;
+    const Clock& clock;
+    Timers& timers;
+  };
 
+  explicit AuthProvider(Ports ports, QObject* parent = nullptr);
+
+  QString resolveDeviceName() const;
+  // True when an attempt is registered and the browser was asked to open.
+  QCoro::Task<bool> initSignIn();
+  bool openVerificationPage();
+  // True when the user approved and the token was stored.
+  QCoro::Task<bool> pollForApproval();
+  void cancelSignIn();
+  void loadAppVersion();
+
+  std::optional<QString> deviceCode() const { return m_deviceCode; }
+  std::optional<QString> userCode() const { return m_userCode; }
+  std::optional<QString> verificationUri() const { return m_verificationUri; }
+  std::optional<QString> verificationUriComplete() const { return m_verificationUriComplete; }
+  qint64 expiresInSeconds() const { return m_expiresInSeconds; }
+  qint64 pollIntervalSeconds() const { return m_pollIntervalSeconds; }
+  std::optional<QDateTime> expiresAt() const { return m_expiresAt; }
+  bool isLoading() const { return m_isLoading; }
+  bool isPolling() const { return m_isPolling; }
+  bool cancelRequested() const { return m_cancelRequested; }
+  // The last user-facing failure of the flow; none while there is none.
+  std::optional<QString> signInError() const { return m_signInError; }
+  std::optional<AuthUser> user() const { return m_user; }
   // "Version " + version + build number, once loadAppVersion has run.
   std::optional<QString> appVersionText() const { return m_appVersionText; }
 
-  void loadAppVersion();
-
  private:
-  const PackageInfo& m_packageInfo;
+  QCoro::Task<bool> pollUntilDone(quint64 attempt);
+  QCoro::Task<bool> acceptApproval(DesktopPollResult result);
+  bool finishPolling(quint64 attempt, std::optional<QString> error, bool approved);
+
+  Ports m_ports;
+  AuthService m_service;
+
+  std::optional<QString> m_deviceCode;
+  std::optional<QString> m_userCode;
+  std::optional<QString> m_verificationUri;
+  std::optional<QString> m_verificationUriComplete;
+  qint64 m_expiresInSeconds = 0;
+  qint64 m_pollIntervalSeconds = 3;
+  std::optional<QDateTime> m_expiresAt;
+  bool m_isLoading = false;
+  bool m_isPolling = false;
+  bool m_cancelRequested = false;
+  std::optional<QString> m_signInError;
+  std::optional<AuthUser> m_user;
   std::optional<QString> m_appVersionText;
+  // Each poll loop belongs to one attempt; a cancel ends it even if a new loop has started since.
+  quint64 m_pollAttempt = 0;
 };
 
 }  // namespace vantrel

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "api_response.h"
 #include "state_holder.h"
+#include "user_profile.h"
+
+#include <QCoroTask>
+
+#include <optional>
 
 namespace vantrel {
 
@@ -14,8 +20,17 @@ class UserProvider : public StateHolder {
   explicit UserProvider(UserService& userService, QObject* parent = nullptr)
       : StateHolder(parent), m_userService(userService) {}
 
+  // The whole last users/me answer that could be read; none until a fetch gets one.
+  const std::optional<DataEnvelope<UserProfile>>& profileResponse() const { return m_profileResponse; }
+  // The answer's data; none before a fetch, and when the service sent none.
+  std::optional<UserProfile> profile() const { return m_profileResponse ? m_profileResponse->data : std::nullopt; }
+
+  // True when a profile arrived. Never throws: a failed call ends in the Error state and keeps the last answer.
+  QCoro::Task<bool> fetchUserProfile();
+
  private:
   UserService& m_userService;
+  std::optional<DataEnvelope<UserProfile>> m_profileResponse;
 };
 
 }  // namespace vantrel

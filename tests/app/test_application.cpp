@@ -1,10 +1,13 @@
+#include "await_task.h"
 #include "application.h"
 #include "fixed_app_paths.h"
+#include "fixed_device_info.h"
 #include "log_capture.h"
 #include "messenger.h"
 #include "navigator.h"
 #include "package_info.h"
 #include "recording_error_reporter.h"
+#include "recording_url_launcher.h"
 #include "recording_window_control.h"
 #include "root_view.h"
 #include "startup_screen.h"
@@ -34,13 +37,16 @@ struct Harness {
   test::FixedAppPaths paths{dir.path()};
   test::RecordingWindowControl windowControl;
   FixedPackageInfo packageInfo;
+  test::FixedDeviceInfo deviceInfo;
+  test::RecordingUrlLauncher urlLauncher;
   channels::Messenger messenger;
   QWidget mainWindow;
   std::unique_ptr<Application> app;
 
   Application& make() {
-    app = std::make_unique<Application>(AppPorts{time, time, paths, windowControl, packageInfo, messenger}, mainWindow,
-                                        QStringList{"--flag"}, ErrorReportingSettings{});
+    app = std::make_unique<Application>(
+        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, messenger}, mainWindow,
+        QStringList{"--flag"}, AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;
   }
 };
@@ -56,7 +62,7 @@ class TestApplication : public QObject {
     test::LogCapture logs;
     Application& app = harness.make();
 
-    QCoro::waitFor(app.start());
+    vantrel::test::awaitTask(app.start());
 
     QVERIFY(app.rootView());
     QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
@@ -70,7 +76,7 @@ class TestApplication : public QObject {
   void theStateHoldersBuildTheLocatedServicesOnce() {
     Harness harness;
     Application& app = harness.make();
-    QCoro::waitFor(app.start());
+    vantrel::test::awaitTask(app.start());
 
     QVERIFY(app.locator().isBuilt<SyncManager>());
     QVERIFY(app.locator().isBuilt<UserService>());
@@ -84,7 +90,7 @@ class TestApplication : public QObject {
     test::RecordingErrorReporter reports;
     Application& app = harness.make();
 
-    QCoro::waitFor(app.start());
+    vantrel::test::awaitTask(app.start());
 
     QCOMPARE(logs.count("startup step \"window init\" failed: "), 1);
     QCOMPARE(logs.records().size(), size_t(1));
@@ -100,7 +106,7 @@ class TestApplication : public QObject {
     test::LogCapture logs;
     Application& app = harness.make();
 
-    QCoro::waitFor(app.start());
+    vantrel::test::awaitTask(app.start());
 
     QCOMPARE(logs.count("preferences store failed to load"), 1);
     QCOMPARE(logs.count("deleted corrupt prefs file: "), 1);

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "dsn_error_reporter.h"
 
 #include <QCoroTask>
@@ -75,7 +76,7 @@ class TestDsnErrorReporter : public QObject {
                                "production", "1.0.0+13"});
     QVERIFY(reporter.isEnabled());
 
-    QCoro::waitFor(reporter.report("disk on fire", "    at init (storage.cpp:1)"));
+    vantrel::test::awaitTask(reporter.report("disk on fire", "    at init (storage.cpp:1)"));
 
     QVERIFY(server.received.startsWith("POST /api/42/envelope/ HTTP/1.1"));
     QVERIFY(server.received.contains(QByteArray("sentry_key=").append(key.toLatin1())));
@@ -86,7 +87,7 @@ class TestDsnErrorReporter : public QObject {
   void anEmptyDsnSendsNothing() {
     DsnErrorReporter reporter({});
     QVERIFY(!reporter.isEnabled());
-    QCoro::waitFor(reporter.report("ignored", ""));
+    vantrel::test::awaitTask(reporter.report("ignored", ""));
   }
 
   void anUnreachableServiceIsSwallowed() {
@@ -97,7 +98,7 @@ class TestDsnErrorReporter : public QObject {
     vantrel::ErrorReportingSettings settings;
     settings.dsn = QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/1").arg(port);
     DsnErrorReporter reporter(settings);
-    QCoro::waitFor(reporter.report("nobody listens", ""));
+    vantrel::test::awaitTask(reporter.report("nobody listens", ""));
   }
 };
 

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "log_capture.h"
 #include "main_window_setup.h"
 #include "recording_error_reporter.h"
@@ -33,8 +34,8 @@ class TestStartupSteps : public QObject {
     LogCapture logs;
     RecordingErrorReporter reports;
 
-    QCoro::waitFor(runStartupStep("storage init", failingBody));
-    QCoro::waitFor(runStartupStep("locator setup", passingBody));
+    vantrel::test::awaitTask(runStartupStep("storage init", failingBody));
+    vantrel::test::awaitTask(runStartupStep("locator setup", passingBody));
 
     QCOMPARE(logs.records().size(), size_t(1));
     QCOMPARE(logs.records().front().message, QStringLiteral("startup step \"storage init\" failed: disk on fire"));
@@ -64,7 +65,7 @@ class TestStartupSteps : public QObject {
     window.minimized = minimized;
 
     MainWindowSetup setup(window);
-    QCoro::waitFor(setup.run());
+    vantrel::test::awaitTask(setup.run());
 
     const QStringList expected = QStringList{"initialize", "titleBar"} + restoring +
                                  QStringList{"size 360x600", "center", "min 360x600", "max 360x600", "transparent",
@@ -79,7 +80,7 @@ class TestStartupSteps : public QObject {
     window.missing = true;
     MainWindowSetup setup(window);
 
-    QCoro::waitFor(runStartupStep("window init", [&setup] { return setup.run(); }));
+    vantrel::test::awaitTask(runStartupStep("window init", [&setup] { return setup.run(); }));
 
     QCOMPARE(logs.count("startup step \"window init\" failed: "), 1);
     QCOMPARE(window.calls, QStringList{"initialize"});

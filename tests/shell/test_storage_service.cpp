@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "fixed_app_paths.h"
 #include "log_capture.h"
 #include "recording_error_reporter.h"
@@ -53,7 +54,7 @@ class TestStorageService : public QObject {
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
 
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
 
     QVERIFY(storage.hasStore());
     QCOMPARE(logs.count(kRecoveryLine), 1);
@@ -78,7 +79,7 @@ class TestStorageService : public QObject {
     LogCapture logs;
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
 
     QCOMPARE(logs.count(kDeletedLine), 2);
     QVERIFY(!QFile::exists(prefsFile()));
@@ -98,7 +99,7 @@ class TestStorageService : public QObject {
     FixedAppPaths paths(m_dir.filePath("blocker/support"));
     StorageService storage(paths);
 
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
 
     QVERIFY(!storage.hasStore());
     QCOMPARE(logs.count(kRecoveryLine), 1);
@@ -110,9 +111,9 @@ class TestStorageService : public QObject {
     QVERIFY(!storage.containsKey("access_token"));
     QVERIFY(!storage.getString("access_token"));
     QVERIFY(!storage.getBool("monitoring_info_seen"));
-    QCOMPARE(QCoro::waitFor(storage.setString("access_token", "x")), false);
-    QCOMPARE(QCoro::waitFor(storage.setBool("monitoring_info_seen", true)), false);
-    QCOMPARE(QCoro::waitFor(storage.remove("access_token")), false);
+    QCOMPARE(vantrel::test::awaitTask(storage.setString("access_token", "x")), false);
+    QCOMPARE(vantrel::test::awaitTask(storage.setBool("monitoring_info_seen", true)), false);
+    QCOMPARE(vantrel::test::awaitTask(storage.remove("access_token")), false);
     QVERIFY(!storage.containsKey("access_token"));
   }
 
@@ -120,7 +121,7 @@ class TestStorageService : public QObject {
     LogCapture logs;
     FixedAppPaths paths(std::nullopt);
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
     QVERIFY(!storage.hasStore());
     QVERIFY(logs.contains(kCouldNotClearLine + "Unable to get application support directory"));
   }
@@ -130,36 +131,36 @@ class TestStorageService : public QObject {
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
     QVERIFY(!storage.containsKey("access_token"));
-    QCOMPARE(QCoro::waitFor(storage.setBool("monitoring_info_seen", true)), false);
-    QCoro::waitFor(storage.init());
+    QCOMPARE(vantrel::test::awaitTask(storage.setBool("monitoring_info_seen", true)), false);
+    vantrel::test::awaitTask(storage.init());
     QCOMPARE(storage.getString("access_token"), std::optional<QString>("abc"));
   }
 
   void aReadRightAfterAWriteSeesTheNewValue() {
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
 
     auto write = storage.setBool("monitoring_info_seen", true);
     QCOMPARE(storage.getBool("monitoring_info_seen"), std::optional<bool>(true));
-    QVERIFY(QCoro::waitFor(write));
+    QVERIFY(vantrel::test::awaitTask(write));
     QCOMPARE(readFileObject(prefsFile()).value("vantrel.monitoring_info_seen").toBool(), true);
   }
 
   void writesReachTheDiskInTheOrderTheyWereMade() {
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
 
     std::vector<QCoro::Task<bool>> writes;
     for (int i = 0; i < 200; ++i) writes.push_back(storage.setString("live_session", QString::number(i)));
     writes.push_back(storage.remove("offline_sessions"));
-    for (auto& write : writes) QVERIFY(QCoro::waitFor(write));
+    for (auto& write : writes) QVERIFY(vantrel::test::awaitTask(write));
 
     QCOMPARE(readFileObject(prefsFile()).value("vantrel.live_session").toString(), QStringLiteral("199"));
 
     StorageService reopened(paths);
-    QCoro::waitFor(reopened.init());
+    vantrel::test::awaitTask(reopened.init());
     QCOMPARE(reopened.getString("live_session"), std::optional<QString>("199"));
   }
 
@@ -167,14 +168,14 @@ class TestStorageService : public QObject {
     FixedAppPaths paths(m_dir.path());
     {
       StorageService storage(paths);
-      QCoro::waitFor(storage.init());
-      QVERIFY(QCoro::waitFor(storage.setString("cached_projects", R"([{"id":"p1","name":"Ünïcode ✓"}])")));
-      QVERIFY(QCoro::waitFor(storage.setBool("perm_app_usage_windows", true)));
-      QVERIFY(QCoro::waitFor(storage.setString("token_expiry", "gone")));
-      QVERIFY(QCoro::waitFor(storage.remove("token_expiry")));
+      vantrel::test::awaitTask(storage.init());
+      QVERIFY(vantrel::test::awaitTask(storage.setString("cached_projects", R"([{"id":"p1","name":"Ünïcode ✓"}])")));
+      QVERIFY(vantrel::test::awaitTask(storage.setBool("perm_app_usage_windows", true)));
+      QVERIFY(vantrel::test::awaitTask(storage.setString("token_expiry", "gone")));
+      QVERIFY(vantrel::test::awaitTask(storage.remove("token_expiry")));
     }
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
     QCOMPARE(storage.getString("cached_projects"), std::optional<QString>(R"([{"id":"p1","name":"Ünïcode ✓"}])"));
     QCOMPARE(storage.getBool("perm_app_usage_windows"), std::optional<bool>(true));
     QVERIFY(!storage.containsKey("token_expiry"));
@@ -183,10 +184,10 @@ class TestStorageService : public QObject {
   void aFailedWriteReportsFalseAndKeepsTheValueInMemory() {
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
     QDir(m_dir.path()).mkdir("vantrel_prefs.json");  // the file's place is taken
 
-    QCOMPARE(QCoro::waitFor(storage.setString("live_session", "{}")), false);
+    QCOMPARE(vantrel::test::awaitTask(storage.setString("live_session", "{}")), false);
     QCOMPARE(storage.getString("live_session"), std::optional<QString>("{}"));
   }
 
@@ -195,7 +196,7 @@ class TestStorageService : public QObject {
     LogCapture logs;
     FixedAppPaths paths(m_dir.path());
     StorageService storage(paths);
-    QCoro::waitFor(storage.init());
+    vantrel::test::awaitTask(storage.init());
     QCOMPARE(logs.count(kRecoveryLine), 1);
     QVERIFY(storage.hasStore());
     QVERIFY(!storage.containsKey("access_token"));

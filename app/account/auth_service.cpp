@@ -1,0 +1,30 @@
+#include "auth_service.h"
+
+#include "api_client.h"
+
+namespace vantrel {
+namespace {
+
+Json singleMember(const char* key, const QString& value) {
+  Json body = Json::object();
+  body[key] = value.toStdString();
+  return body;
+}
+
+}  // namespace
+
+QCoro::Task<DataEnvelope<DesktopInitResult>> AuthService::startDesktopSignIn(QString deviceName) {
+  const QString body = co_await m_apiClient.post(m_apiClient.url(QString::fromLatin1("/api/v1/auth/desktop/init")),
+                                                 ApiClient::defaultHeaders(), singleMember("deviceName", deviceName),
+                                                 nullptr, false);
+  co_return DataEnvelope<DesktopInitResult>::parse(body, &DesktopInitResult::fromJson);
+}
+
+QCoro::Task<DataEnvelope<DesktopPollResult>> AuthService::pollDesktopSignIn(QString deviceCode) {
+  const QString body = co_await m_apiClient.post(m_apiClient.url(QString::fromLatin1("/api/v1/auth/desktop/poll")),
+                                                 ApiClient::defaultHeaders(), singleMember("deviceCode", deviceCode),
+                                                 nullptr, false);
+  co_return DataEnvelope<DesktopPollResult>::parse(body, &DesktopPollResult::fromJson);
+}
+
+}  // namespace vantrel

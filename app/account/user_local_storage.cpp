@@ -1,0 +1,90 @@
+#include "user_local_storage.h"
+
+#include "clock.h"
+#include "date_time_forms.h"
+#include "json_fields.h"
+#include "logger.h"
+#include "storage_service.h"
+#include "token_protector.h"
+
+#include <QStringDecoder>
+
+namespace vantrel {
+namespace {
+
+const QString kTag = QStringLiteral("UserLocalStorage");
+const QString kAccessToken = QStringLiteral("access_token");
+const QString kRefreshToken = QStringLiteral("refresh_token");
+const QString kTokenExpiry = QStringLiteral("token_expiry");
+
+}  // namespace
+
+UserLocalStorage::UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock)
+    : m_storage(storage), m_protector(protector), m_clock(clock) {}
+
+QString UserLocalStorage::readToken(const QString& key) const {
+  const auto stored = m_storage.getString(key);
+  if (!stored) return QString();
+  if (auto token = m_protector.unprotect(*stored)) return *token;
+  if (!m_unreadableLogged.contains(key)) {
+    m_unreadableLogged.insert(key);
+    log(kTag, u"stored " % key % u" cannot be unprotected (key missing or from another account); treated as none");
+  }
+  return QString();
+}
+
+QString UserLocalStorage::getAccessToken() const { return readToken(kAccessToken); }
+
+QString UserLocalStorage::getRefreshToken() const { return readToken(kRefreshToken); }
+
+std::optional<QDateTime> UserLocalStorage::getTokenExpiry() const {
+  const auto stored = m_storage.getString(kTokenExpiry);
+  if (!stored) return std::nullopt;
+  auto expiry = DateTimeForms::parse(*stored);
+  if (!expiry) throw std::runtime_error("stored token expiry is not a date-time: " + stored->toStdString());
+  return expiry;
+}
+
+QCoro::Task<> UserLocalStorage::saveAuthSession(QString accessToken) {
+  co_await m_storage.setString(kAccessToken, m_protector.protect(accessToken));
+  const QDateTime expiry = jwtExpiry(accessToken).value_or(m_clock.now().addSecs(3600));
+  co_await m_storage.setString(kTokenExpiry, DateTimeForms::local(expiry));
+  log(kTag, u"Auth session saved (expiry=" % expiry.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") % u')');
+}
+
+QCoro::Task<> UserLocalStorage::saveRefreshToken(QString refreshToken) {
+  co_await m_storage.setString(kRefreshToken, m_protector.protect(refreshToken));
+}
+
+bool UserLocalStorage::hasAccessToken() const { return m_storage.containsKey(kAccessToken); }
+
+QCoro::Task<> UserLocalStorage::clearAuthSession() {
+  co_await m_storage.remove(kAccessToken);
+  co_await m_storage.remove(kRefreshToken);
+  co_await m_storage.remove(kTokenExpiry);
+}
+
+std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
+  const QStringList parts = token.split(u'.');
+  if (parts.size() != 3) return std::nullopt;
+  try {
+    QByteArray payload = parts[1].toLatin1();
+    payload.append(QByteArray((4 - payload.size() % 4) % 4, '='));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw std::runtime_error("the payload is not base64url");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(*decoded);
+    if (utf8.hasError()) throw std::runtime_error("the payload is not UTF-8");
+    const Json claims = JsonFields::parse(text.toUtf8());
+    if (!claims.is_object()) return std::nullopt;
+    const auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number_integer()) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(exp->get<qint64>() * 1000, Qt::LocalTime);
+  } catch (const std::exception& error) {
+    log(kTag, u"JWT expiry parse failed: " % QString::fromUtf8(error.what()));
+    return std::nullopt;
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "token_store.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+class Clock;
+class StorageService;
+class TokenProtector;
+
+// The signed-in session's tokens and expiry in the preferences store; token values are kept in
+// their protected form there and never logged.
+class UserLocalStorage final : public TokenStore {
+ public:
+  UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock);
+
+  QString getAccessToken() const override;
+  QString getRefreshToken() const override;
+  std::optional<QDateTime> getTokenExpiry() const override;
+  QCoro::Task<> saveAuthSession(QString accessToken) override;
+  QCoro::Task<> saveRefreshToken(QString refreshToken) override;
+
+  bool hasAccessToken() const;
+  QCoro::Task<> clearAuthSession();
+
+  // The local time of a JWT's integer "exp"; none for anything else.
+  static std::optional<QDateTime> jwtExpiry(const QString& token);
+
+ private:
+  QString readToken(const QString& key) const;
+
+  StorageService& m_storage;
+  TokenProtector& m_protector;
+  const Clock& m_clock;
+  // Keys already reported as unreadable, so the log says it once.
+  mutable QSet<QString> m_unreadableLogged;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,13 @@
+#include "user_service.h"
+
+#include "api_client.h"
+
+namespace vantrel {
+
+QCoro::Task<DataEnvelope<UserProfile>> UserService::getMe() {
+  const QString body =
+      co_await m_apiClient.get(m_apiClient.url(QStringLiteral("/api/v1/users/me")), ApiClient::defaultHeaders());
+  co_return DataEnvelope<UserProfile>::parse(body, &UserProfile::fromJson);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "http_client_error.h"
+#include "timers.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+
+#include <optional>
+
+namespace vantrel {
+
+// Sends one request over the network and returns whatever status came back. Throws HttpClientError
+// when no answer arrives: the connection fails, or no byte moves for the time-out.
+class HttpTransport {
+ public:
+  static constexpr qint64 kMaxResponseBytes = 32 * 1024 * 1024;
+
+  explicit HttpTransport(Timers& timers) : m_timers(timers) {}
+
+  QCoro::Task<HttpResponse> send(ApiRequest request, std::optional<Timers::Duration> timeout);
+
+ private:
+  Timers& m_timers;
+  QNetworkAccessManager m_network;
+};
+
+}  // namespace vantrel

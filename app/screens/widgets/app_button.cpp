@@ -1,0 +1,186 @@
+#include "app_button.h"
+
+#include "spinner.h"
+#include "theme.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantrel {
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kIconGap = 8;
+constexpr int kHorizontalPadding = 16;
+constexpr int kSpinnerSize = 18;
+
+}  // namespace
+
+AppButton::AppButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent), m_fill(Theme::kAccent), m_content(Theme::kText) {
+  setText(text);
+  setFont(Theme::font(15, QFont::DemiBold));
+  setFixedHeight(kDefaultHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setIconSize(QSize(kIconSize, kIconSize));
+  // Keyboard users reach it with Tab; a mouse click does not leave a focus ring behind.
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  m_spin.setStartValue(0.0);
+  m_spin.setEndValue(360.0);
+  m_spin.setDuration(Spinner::kTurnMs);
+  m_spin.setLoopCount(-1);
+  connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  connect(this, &QAbstractButton::clicked, this, &AppButton::onClicked);
+  updateCursor();
+}
+
+void AppButton::setOnTap(std::function<void()> onTap) {
+  m_onTap = std::move(onTap);
+  updateCursor();
+  update();
+}
+
+void AppButton::setLoading(bool loading) {
+  if (m_loading == loading) return;
+  m_loading = loading;
+  if (loading) setDown(false);
+  updateSpinner();
+  updateCursor();
+  update();
+}
+
+void AppButton::setFillColor(const QColor& color) {
+  m_fill = color;
+  update();
+}
+
+void AppButton::setContentColor(const QColor& color) {
+  m_content = color;
+  update();
+}
+
+void AppButton::setBorderColor(const QColor& color) {
+  m_border = color;
+  update();
+}
+
+QSize AppButton::sizeHint() const {
+  const QFontMetrics metrics(font());
+  int width = 2 * kHorizontalPadding + metrics.horizontalAdvance(text());
+  if (!icon().isNull()) width += iconSize().width() + (text().isEmpty() ? 0 : kIconGap);
+  return {width, height()};
+}
+
+QSize AppButton::minimumSizeHint() const {
+  return {2 * kHorizontalPadding + kSpinnerSize, height()};
+}
+
+void AppButton::onClicked() {
+  // clicked() also comes from the keyboard and from click(), which hitButton does not see.
+  if (!acceptsTaps()) return;
+  // The action may navigate away and so schedule this button's deletion, or replace the action itself.
+  const std::function<void()> action = m_onTap;
+  action();
+}
+
+bool AppButton::hitButton(const QPoint& pos) const {
+  return acceptsTaps() && rect().contains(pos);
+}
+
+void AppButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    updateCursor();
+    update();
+  }
+}
+
+void AppButton::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  update();
+}
+
+void AppButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  m_focusRing = false;
+  update();
+}
+
+void AppButton::showEvent(QShowEvent* event) {
+  QAbstractButton::showEvent(event);
+  updateSpinner();
+}
+
+void AppButton::hideEvent(QHideEvent* event) {
+  QAbstractButton::hideEvent(event);
+  updateSpinner();
+}
+
+void AppButton::updateSpinner() {
+  const bool spin = m_loading && isVisible();
+  if (spin && m_spin.state() != QAbstractAnimation::Running) m_spin.start();
+  if (!spin) m_spin.stop();
+}
+
+void AppButton::updateCursor() {
+  if (acceptsTaps()) {
+    setCursor(Qt::PointingHandCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void AppButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool active = acceptsTaps();
+  painter.setOpacity(active ? 1.0 : Theme::kInactiveOpacity);
+
+  QColor fill = m_fill;
+  if (active && isDown()) {
+    fill = fill.darker(115);
+  } else if (active && underMouse()) {
+    fill = fill.lighter(110);
+  }
+  const bool outlined = m_border.alpha() > 0;
+  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(outlined ? frame : QRectF(rect()), kCornerRadius, kCornerRadius);
+  painter.fillPath(shape, fill);
+  if (outlined) {
+    painter.setPen(QPen(m_border, 1));
+    painter.drawPath(shape);
+  }
+  if (hasFocus() && m_focusRing) {
+    painter.setPen(QPen(Theme::kLightAccent, 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);
+  }
+
+  if (m_loading) {
+    QRectF spinner(0, 0, kSpinnerSize, kSpinnerSize);
+    spinner.moveCenter(QRectF(rect()).center());
+    Spinner::paintFrame(painter, spinner, m_spin.currentValue().toReal(), m_content);
+    return;
+  }
+
+  // Icon and label as one centred group; a label too long for the button is elided.
+  const QFontMetrics metrics(font());
+  const bool hasIcon = !icon().isNull();
+  const int iconPart = hasIcon ? iconSize().width() + (text().isEmpty() ? 0 : kIconGap) : 0;
+  const int available = width() - 2 * kHorizontalPadding - iconPart;
+  const QString label = metrics.elidedText(text(), Qt::ElideRight, qMax(0, available));
+  const int groupWidth = iconPart + metrics.horizontalAdvance(label);
+  int x = (width() - groupWidth) / 2;
+  if (hasIcon) {
+    const QRect iconRect(x, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height());
+    icon().paint(&painter, iconRect);
+    x += iconPart;
+  }
+  painter.setPen(m_content);
+  painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+
+#include <functional>
+
+namespace vantrel {
+
+// The full-width button of every screen: 44 px high unless given another height, corner radius 8, an icon and a
+// label (or either) centred in it.
+//
+// It takes taps only when it has a tap action, is not loading and is enabled (the disabled flag is QWidget's own
+// enabled property). Otherwise it is drawn at 40 % opacity and a click, a key press or click() does nothing.
+// While loading it shows a small spinner instead of its icon and label.
+class AppButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDefaultHeight = 44;
+  static constexpr int kCornerRadius = 8;
+
+  explicit AppButton(const QString& text = {}, QWidget* parent = nullptr);
+
+  // The action a tap runs; an empty function leaves the button without one.
+  void setOnTap(std::function<void()> onTap);
+  bool hasTapAction() const { return bool(m_onTap); }
+
+  void setLoading(bool loading);
+  bool isLoading() const { return m_loading; }
+
+  // Whether a tap would run the action now.
+  bool acceptsTaps() const { return hasTapAction() && !m_loading && isEnabled(); }
+
+  // The fill (accent by default), the colour of label, icon and spinner (white), and an optional outline.
+  void setFillColor(const QColor& color);
+  void setContentColor(const QColor& color);
+  void setBorderColor(const QColor& color);
+  QColor fillColor() const { return m_fill; }
+  QColor contentColor() const { return m_content; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void onClicked();
+  void updateSpinner();
+  void updateCursor();
+
+  std::function<void()> m_onTap;
+  bool m_loading = false;
+  // The focus ring is for keyboard users; focus that arrives with the window or a click shows none.
+  bool m_focusRing = false;
+  QColor m_fill;
+  QColor m_content;
+  QColor m_border = Qt::transparent;
+  QVariantAnimation m_spin;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,74 @@
+#include "message_bar.h"
+
+#include "theme.h"
+#include "timers.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantrel {
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kRadius = 8;
+
+}  // namespace
+
+MessageBar::MessageBar(Timers& timers, QWidget* host) : QWidget(host), m_timers(timers), m_label(new QLabel(this)) {
+  setObjectName(QStringLiteral("messageBar"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  m_label->setObjectName(QStringLiteral("messageBarText"));
+  m_label->setWordWrap(true);
+  Theme::applyTextStyle(m_label, TextStyle::Body);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->addWidget(m_label);
+  host->installEventFilter(this);
+  hide();
+}
+
+MessageBar::~MessageBar() = default;
+
+void MessageBar::showMessage(const QString& text) {
+  m_label->setText(text);
+  place();
+  raise();
+  show();
+  m_hideTimer = m_timers.singleShot(kShowFor, [this] { hide(); });
+}
+
+void MessageBar::dismiss() {
+  m_hideTimer.reset();
+  hide();
+}
+
+QString MessageBar::text() const {
+  return m_label->text();
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::place() {
+  const QWidget* host = parentWidget();
+  const int width = qMax(0, host->width() - 2 * kMargin);
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+  setGeometry(kMargin, host->height() - kMargin - height, width, height);
+}
+
+void MessageBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  painter.fillPath(shape, Theme::kSurface);
+  painter.setPen(QPen(Theme::kFaintBorder, 1));
+  painter.drawPath(shape);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,186 @@
+#include "theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace vantrel {
+namespace {
+
+struct LoadedFamilies {
+  bool attempted = false;
+  QString sans;
+  QString mono;
+  QString icons;
+};
+
+LoadedFamilies& loaded() {
+  static LoadedFamilies families;
+  return families;
+}
+
+// Registers every upright face matching the pattern and returns the family they share (empty when none loaded).
+// Italics are left out: no screen sets text in italic, and each face costs start-up time.
+QString registerFaces(const QString& directory, const QString& pattern) {
+  QString family;
+  const QDir dir(directory);
+  const QStringList files = dir.entryList({pattern}, QDir::Files | QDir::Readable, QDir::Name);
+  for (const QString& file : files) {
+    if (file.contains(u"Italic")) continue;
+    const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+    if (id < 0) continue;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (family.isEmpty() && !families.isEmpty()) family = families.first();
+  }
+  return family;
+}
+
+QString registerFace(const QString& file) {
+  if (!QFileInfo::exists(file)) return {};
+  const int id = QFontDatabase::addApplicationFont(file);
+  if (id < 0) return {};
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  return families.isEmpty() ? QString() : families.first();
+}
+
+QPalette darkPalette() {
+  QPalette palette;
+  const QColor base(0x22, 0x22, 0x33);
+  const auto setBoth = [&palette](QPalette::ColorRole role, const QColor& color) {
+    palette.setColor(QPalette::Active, role, color);
+    palette.setColor(QPalette::Inactive, role, color);
+  };
+  setBoth(QPalette::Window, Theme::kBackground);
+  setBoth(QPalette::WindowText, Theme::kText);
+  setBoth(QPalette::Base, base);
+  setBoth(QPalette::AlternateBase, Theme::kSurface);
+  setBoth(QPalette::Text, Theme::kText);
+  setBoth(QPalette::Button, Theme::kSurface);
+  setBoth(QPalette::ButtonText, Theme::kText);
+  setBoth(QPalette::BrightText, Theme::kText);
+  setBoth(QPalette::Highlight, Theme::kAccent);
+  setBoth(QPalette::HighlightedText, Theme::kText);
+  setBoth(QPalette::Link, Theme::kLightAccent);
+  setBoth(QPalette::LinkVisited, Theme::kLightAccent);
+  setBoth(QPalette::PlaceholderText, Theme::kDimText);
+  setBoth(QPalette::ToolTipBase, Theme::kSurface);
+  setBoth(QPalette::ToolTipText, Theme::kText);
+  setBoth(QPalette::Light, QColor(0x3A, 0x3A, 0x4F));
+  setBoth(QPalette::Midlight, QColor(0x30, 0x30, 0x44));
+  setBoth(QPalette::Mid, QColor(0x26, 0x26, 0x36));
+  setBoth(QPalette::Dark, QColor(0x12, 0x12, 0x1C));
+  setBoth(QPalette::Shadow, QColor(0x0A, 0x0A, 0x10));
+
+  palette.setColor(QPalette::Disabled, QPalette::Window, Theme::kBackground);
+  palette.setColor(QPalette::Disabled, QPalette::Base, base);
+  palette.setColor(QPalette::Disabled, QPalette::Button, Theme::kSurface);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Disabled, role, Theme::kDimText);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, Theme::kFaintBorder);
+  return palette;
+}
+
+constexpr char16_t kStyleSheet[] =
+    uR"(
+QToolTip {
+  color: #FFFFFF;
+  background-color: #2A2A3C;
+  border: 1px solid rgba(255, 255, 255, 26);
+  border-radius: 6px;
+  padding: 4px 8px;
+}
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 2px; min-height: 24px; }
+QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 70); }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+)";
+
+}  // namespace
+
+void Theme::apply(QApplication& app) {
+  loadFonts();
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  app.setPalette(darkPalette());
+  app.setFont(font(14));
+  app.setStyleSheet(QString::fromUtf16(kStyleSheet));
+}
+
+void Theme::loadFonts(const QString& interDirectory, const QString& monoDirectory, const QString& iconFontFile) {
+  LoadedFamilies& families = loaded();
+  if (families.attempted) return;
+  families.attempted = true;
+  families.sans = registerFaces(interDirectory, QStringLiteral("InterDisplay-*.otf"));
+  families.mono = registerFaces(monoDirectory, QStringLiteral("JetBrainsMono-*.ttf"));
+  families.icons = registerFace(iconFontFile);
+}
+
+QString Theme::sansFamily() {
+  const QString& family = loaded().sans;
+  return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : family;
+}
+
+QString Theme::monoFamily() {
+  const QString& family = loaded().mono;
+  return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : family;
+}
+
+QString Theme::iconFamily() {
+  return loaded().icons;
+}
+
+QFont Theme::font(int pixelSize, QFont::Weight weight) {
+  QFont font(sansFamily());
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  return font;
+}
+
+QFont Theme::monoFont(int pixelSize, QFont::Weight weight) {
+  QFont font(monoFamily());
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  return font;
+}
+
+QFont Theme::textFont(TextStyle style) {
+  switch (style) {
+    case TextStyle::Title:
+      return font(22, QFont::Bold);
+    case TextStyle::Body:
+      return font(14);
+    case TextStyle::Secondary:
+      return font(13);
+  }
+  return font(14);
+}
+
+QColor Theme::textColor(TextStyle style) {
+  return style == TextStyle::Secondary ? kSecondaryText : kText;
+}
+
+void Theme::applyTextStyle(QWidget* widget, TextStyle style) {
+  widget->setFont(textFont(style));
+  setTextColor(widget, textColor(style));
+}
+
+void Theme::setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::WindowText, color);
+    palette.setColor(group, QPalette::Text, color);
+  }
+  widget->setPalette(palette);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrel {
+
+// What the service is told about this computer when it signs in.
+class DeviceInfo {
+ public:
+  virtual ~DeviceInfo() = default;
+  // The computer's name as the user knows it; throws when the platform cannot tell.
+  virtual QString computerName() const = 0;
+  virtual QString hostName() const = 0;
+};
+
+// The names the operating system reports.
+class SystemDeviceInfo final : public DeviceInfo {
+ public:
+  QString computerName() const override;
+  QString hostName() const override;
+};
+
+}  // namespace vantrel

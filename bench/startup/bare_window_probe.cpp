@@ -1,0 +1,33 @@
+// An empty Qt Widgets window of the same size, up to its first painted frame.
+#include "peak_memory.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+class BareWindow : public QWidget {
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint) {
+      QMetaObject::invokeMethod(qApp, [] {
+        announceFirstFrame();
+        QCoreApplication::exit(0);
+      }, Qt::QueuedConnection);
+    }
+    return handled;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  BareWindow window;
+  window.resize(360, 600);
+  window.show();
+  return app.exec();
+}

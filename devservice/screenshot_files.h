@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::devservice {
+
+// Uploaded screenshots on disk, under <data dir>/screenshots/<time log id>/<screenshot id>.png. Both ids are ones
+// this service made; nothing the client sends becomes part of a path, and nothing is written outside the data dir.
+class ScreenshotFiles {
+ public:
+  explicit ScreenshotFiles(const std::filesystem::path& dataDir);
+
+  // The stored path relative to the data dir. Throws a 500 HttpError when the file cannot be written.
+  std::string save(const std::string& timeLogId, const std::string& screenshotId, std::string_view bytes) const;
+  std::optional<std::string> read(const std::string& storedPath) const;
+
+  static bool isServiceId(std::string_view id);
+
+ private:
+  bool inside(const std::filesystem::path& path) const;
+
+  std::filesystem::path m_root;
+};
+
+}  // namespace vantrel::devservice

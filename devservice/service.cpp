@@ -1,0 +1,85 @@
+#include "service.h"
+
+#include "account_endpoints.h"
+#include "approval_page.h"
+#include "auth_endpoints.h"
+#include "control_endpoints.h"
+#include "overview_page.h"
+#include "tracking_endpoints.h"
+
+#include <sys/socket.h>
+
+namespace vantrel::devservice {
+namespace {
+
+// Enough workers that the app's kept-alive connections, a test's control calls and a request held by a scripted
+// delay never wait for one another.
+constexpr size_t kWorkers = 32;
+
+std::string hostInUrl(const std::string& host) {
+  if (host == "0.0.0.0") return "127.0.0.1";
+  if (host == "::") return "[::1]";
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+Service::Service(const Options& options, const std::filesystem::path& dataDir)
+    : m_options(options),
+      m_signIns(m_clock, options.autoApprove),
+      m_tokens(m_clock, options.tokenLifetime),
+      m_files(dataDir),
+      m_journal(m_clock, dataDir / "journal.jsonl") {
+  m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  m_server.set_keep_alive_max_count(100);
+  // The library writes headers and body separately; with Nagle's algorithm each answer on a kept-alive connection
+  // would wait for the client's delayed acknowledgement (about 40 ms).
+  m_server.set_tcp_nodelay(true);
+  m_server.set_payload_max_length(RequestBody::kMaxBytes);
+  // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second service start on a
+  // port that is already taken and share its requests.
+  m_server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+}
+
+Service::~Service() = default;
+
+bool Service::bind() {
+  int port = m_options.port;
+  if (port == 0) {
+    port = m_server.bind_to_any_port(m_options.host);
+    if (port <= 0) return false;
+  } else if (!m_server.bind_to_port(m_options.host, port)) {
+    return false;
+  }
+  m_origin = "http://" + hostInUrl(m_options.host) + ":" + std::to_string(port);
+
+  m_auth = std::make_unique<AuthEndpoints>(m_envelope, m_accounts, m_signIns, m_tokens, m_origin);
+  m_account = std::make_unique<AccountEndpoints>(m_envelope, m_accounts, m_tokens);
+  m_tracking = std::make_unique<TrackingEndpoints>(m_envelope, m_clock, m_accounts, m_tokens, m_timeLogs, m_files);
+  m_control = std::make_unique<ControlEndpoints>(
+      ControlEndpoints::Parts{m_envelope, m_clock, m_accounts, m_signIns, m_tokens, m_timeLogs, m_faults, m_journal});
+  m_approvalPage = std::make_unique<ApprovalPage>(m_accounts, m_signIns);
+  m_overviewPage = std::make_unique<OverviewPage>(m_accounts, m_signIns, m_timeLogs, m_files);
+  m_auth->addTo(m_router);
+  m_account->addTo(m_router);
+  m_tracking->addTo(m_router);
+  m_control->addTo(m_router);
+  m_approvalPage->addTo(m_router);
+  m_overviewPage->addTo(m_router);
+  m_router.install();
+  return true;
+}
+
+void Service::run() {
+  m_server.listen_after_bind();
+}
+
+void Service::stop() {
+  m_faults.shutdown();
+  m_server.stop();
+}
+
+}  // namespace vantrel::devservice

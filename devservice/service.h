@@ -1,0 +1,68 @@
+#pragma once
+
+#include "accounts.h"
+#include "clock.h"
+#include "device_sign_ins.h"
+#include "envelope.h"
+#include "fault_plan.h"
+#include "journal.h"
+#include "options.h"
+#include "router.h"
+#include "screenshot_files.h"
+#include "time_log_store.h"
+#include "token_service.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vantrel::devservice {
+
+class AuthEndpoints;
+class AccountEndpoints;
+class TrackingEndpoints;
+class ControlEndpoints;
+class ApprovalPage;
+class OverviewPage;
+
+// The whole service: its state, its endpoints and the HTTP server that carries them.
+class Service {
+ public:
+  // The data dir must exist.
+  Service(const Options& options, const std::filesystem::path& dataDir);
+  ~Service();
+
+  // Binds the listening socket; the port is known from here on. False when the address cannot be had.
+  bool bind();
+  std::string origin() const { return m_origin; }
+  // Serves until stop().
+  void run();
+  // Safe from any thread: stops accepting and cuts scripted delays short.
+  void stop();
+  void closeJournal() { m_journal.close(); }
+
+ private:
+  Options m_options;
+  std::string m_origin;
+  Clock m_clock;
+  Envelope m_envelope{m_clock};
+  Accounts m_accounts;
+  DeviceSignIns m_signIns;
+  TokenService m_tokens;
+  TimeLogStore m_timeLogs{m_clock};
+  ScreenshotFiles m_files;
+  FaultPlan m_faults;
+  Journal m_journal;
+  httplib::Server m_server;
+  Router m_router{m_server, m_envelope, m_journal, m_faults, m_tokens};
+  std::unique_ptr<AuthEndpoints> m_auth;
+  std::unique_ptr<AccountEndpoints> m_account;
+  std::unique_ptr<TrackingEndpoints> m_tracking;
+  std::unique_ptr<ControlEndpoints> m_control;
+  std::unique_ptr<ApprovalPage> m_approvalPage;
+  std::unique_ptr<OverviewPage> m_overviewPage;
+};
+
+}  // namespace vantrel::devservice

@@ -1,0 +1,211 @@
+#include "time_log_store.h"
+
+#include "http_error.h"
+#include "iso_time.h"
+#include "random_source.h"
+
+#include <algorithm>
+
+namespace vantrel::devservice {
+namespace {
+
+Json timeOrNull(const std::optional<TimePoint>& time) {
+  return time ? Json(IsoTime::format(*time)) : Json();
+}
+
+Json optionalText(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json();
+}
+
+}  // namespace
+
+TimeLogStore::TimeLogStore(const Clock& clock) : m_clock(clock) {}
+
+TimeLog* TimeLogStore::openLogOf(const std::string& userId) {
+  for (TimeLog& log : m_logs) {
+    if (log.userId == userId && (log.status == TimeLogStatus::Active || log.status == TimeLogStatus::Paused)) {
+      return &log;
+    }
+  }
+  return nullptr;
+}
+
+TimeLog& TimeLogStore::ownedLog(const std::string& userId, const std::string& timeLogId) {
+  for (TimeLog& log : m_logs) {
+    if (log.id == timeLogId && log.userId == userId) return log;
+  }
+  throw HttpError(404, "Time log not found");
+}
+
+const TimeLog& TimeLogStore::ownedLog(const std::string& userId, const std::string& timeLogId) const {
+  return const_cast<TimeLogStore*>(this)->ownedLog(userId, timeLogId);
+}
+
+TimeLog TimeLogStore::start(const std::string& userId, const ProjectRef& project) {
+  std::lock_guard lock(m_mutex);
+  if (const TimeLog* open = openLogOf(userId)) {
+    throw HttpError(409,
+                    "You already have an active timer (time log " + open->id + "). Stop it before starting a new one.");
+  }
+  TimeLog log;
+  log.id = RandomSource::uuid();
+  log.userId = userId;
+  log.project = project;
+  log.startedAt = m_clock.now();
+  log.events.emplace_back("start", log.startedAt);
+  m_logs.push_back(log);
+  return log;
+}
+
+TimeLog TimeLogStore::pause(const std::string& userId) {
+  std::lock_guard lock(m_mutex);
+  TimeLog* log = openLogOf(userId);
+  if (!log) throw HttpError(404, "No active timer to pause");
+  if (log->status == TimeLogStatus::Active) {
+    log->status = TimeLogStatus::Paused;
+    log->events.emplace_back("pause", m_clock.now());
+  }
+  return *log;
+}
+
+TimeLog TimeLogStore::resume(const std::string& userId) {
+  std::lock_guard lock(m_mutex);
+  TimeLog* log = openLogOf(userId);
+  if (!log) throw HttpError(404, "No active timer to resume");
+  if (log->status == TimeLogStatus::Paused) {
+    log->status = TimeLogStatus::Active;
+    log->events.emplace_back("resume", m_clock.now());
+  }
+  return *log;
+}
+
+TimeLog TimeLogStore::stop(const std::string& userId) {
+  std::lock_guard lock(m_mutex);
+  TimeLog* log = openLogOf(userId);
+  if (!log) throw HttpError(404, "No active timer to stop");
+  log->status = TimeLogStatus::Stopped;
+  log->endedAt = m_clock.now();
+  log->events.emplace_back("stop", *log->endedAt);
+  return *log;
+}
+
+TimeLog TimeLogStore::submit(const std::string& userId, const std::string& timeLogId) {
+  std::lock_guard lock(m_mutex);
+  TimeLog& log = ownedLog(userId, timeLogId);
+  if (log.status == TimeLogStatus::Submitted) throw HttpError(409, "Time log is already submitted");
+  if (log.status != TimeLogStatus::Stopped) throw HttpError(409, "Stop the timer before submitting its time log");
+  log.status = TimeLogStatus::Submitted;
+  log.submittedAt = m_clock.now();
+  log.events.emplace_back("submit", *log.submittedAt);
+  return log;
+}
+
+void TimeLogStore::checkTakesUploads(const std::string& userId, const std::string& timeLogId) const {
+  std::lock_guard lock(m_mutex);
+  if (ownedLog(userId, timeLogId).status == TimeLogStatus::Submitted) {
+    throw HttpError(409, "Time log is already submitted");
+  }
+}
+
+void TimeLogStore::addActivities(const std::string& userId, const std::string& timeLogId,
+                                 std::vector<Json> activities) {
+  std::lock_guard lock(m_mutex);
+  TimeLog& log = ownedLog(userId, timeLogId);
+  if (log.status == TimeLogStatus::Submitted) throw HttpError(409, "Time log is already submitted");
+  for (Json& window : activities) log.activities.push_back(std::move(window));
+}
+
+void TimeLogStore::addScreenshot(const std::string& userId, const std::string& timeLogId, ScreenshotRecord screenshot) {
+  std::lock_guard lock(m_mutex);
+  TimeLog& log = ownedLog(userId, timeLogId);
+  if (log.status == TimeLogStatus::Submitted) throw HttpError(409, "Time log is already submitted");
+  log.screenshots.push_back(std::move(screenshot));
+}
+
+std::optional<std::string> TimeLogStore::screenshotPath(const std::string& timeLogId,
+                                                        const std::string& screenshotId) const {
+  std::lock_guard lock(m_mutex);
+  for (const TimeLog& log : m_logs) {
+    if (log.id != timeLogId) continue;
+    for (const ScreenshotRecord& shot : log.screenshots) {
+      if (shot.id == screenshotId) return shot.storedPath;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<TimeLog> TimeLogStore::all() const {
+  std::lock_guard lock(m_mutex);
+  return m_logs;
+}
+
+void TimeLogStore::reset() {
+  std::lock_guard lock(m_mutex);
+  m_logs.clear();
+}
+
+long long TimeLogStore::trackedSeconds(const TimeLog& log) const {
+  std::chrono::system_clock::duration total{};
+  bool running = false;
+  TimePoint runningSince{};
+  for (const auto& [event, at] : log.events) {
+    if (event == "start" || event == "resume") {
+      running = true;
+      runningSince = at;
+    } else if ((event == "pause" || event == "stop") && running) {
+      total += at - runningSince;
+      running = false;
+    }
+  }
+  if (running) total += m_clock.now() - runningSince;
+  return std::chrono::duration_cast<std::chrono::seconds>(total).count();
+}
+
+Json TimeLogStore::summary(const TimeLog& log) const {
+  return Json{{"id", log.id},
+              {"startedAt", IsoTime::format(log.startedAt)},
+              {"endedAt", timeOrNull(log.endedAt)},
+              {"project", Json{{"id", log.project.id}, {"name", log.project.name}}},
+              {"status", statusName(log.status)},
+              {"trackedSeconds", trackedSeconds(log)}};
+}
+
+Json TimeLogStore::details(const TimeLog& log) const {
+  Json json = summary(log);
+  json["userId"] = log.userId;
+  json["submittedAt"] = timeOrNull(log.submittedAt);
+  Json events = Json::array();
+  for (const auto& [event, at] : log.events) events.push_back(Json{{"type", event}, {"at", IsoTime::format(at)}});
+  json["events"] = std::move(events);
+  json["activities"] = log.activities;
+  Json screenshots = Json::array();
+  for (const ScreenshotRecord& shot : log.screenshots) {
+    screenshots.push_back(Json{{"id", shot.id},
+                               {"capturedAt", shot.capturedAt},
+                               {"activeApp", optionalText(shot.activeApp)},
+                               {"timezone", optionalText(shot.timezone)},
+                               {"fileName", shot.fileName},
+                               {"contentType", shot.contentType},
+                               {"size", shot.size},
+                               {"storedPath", shot.storedPath},
+                               {"receivedAt", IsoTime::format(shot.receivedAt)}});
+  }
+  json["screenshots"] = std::move(screenshots);
+  return json;
+}
+
+const char* TimeLogStore::statusName(TimeLogStatus status) {
+  switch (status) {
+    case TimeLogStatus::Active:
+      return "active";
+    case TimeLogStatus::Paused:
+      return "paused";
+    case TimeLogStatus::Stopped:
+      return "stopped";
+    case TimeLogStatus::Submitted:
+      break;
+  }
+  return "submitted";
+}
+
+}  // namespace vantrel::devservice

@@ -1,0 +1,109 @@
+#include "token_service.h"
+
+#include "http_error.h"
+#include "iso_time.h"
+#include "random_source.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vantrel::devservice {
+namespace {
+
+const char* kindName(TokenKind kind) {
+  return kind == TokenKind::Access ? "access" : "refresh";
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+TokenService::TokenService(const Clock& clock, std::chrono::seconds accessLifetime)
+    : m_clock(clock), m_accessLifetime(accessLifetime) {}
+
+IssuedToken TokenService::issue(const std::string& userId, TokenKind kind,
+                                std::optional<std::chrono::seconds> lifetime) {
+  const TimePoint now = m_clock.now();
+  const auto duration = lifetime.value_or(kind == TokenKind::Access ? m_accessLifetime : kRefreshLifetime);
+  IssuedToken issued;
+  issued.id = RandomSource::uuid();
+  issued.expiresAt = now + duration;
+  issued.token = m_jwt.sign(Json{{"sub", userId},
+                                 {"typ", kindName(kind)},
+                                 {"jti", issued.id},
+                                 {"iat", IsoTime::epochSeconds(now)},
+                                 {"exp", IsoTime::epochSeconds(issued.expiresAt)}});
+  std::lock_guard lock(m_mutex);
+  m_issued[issued.id] = Record{userId, kind};
+  return issued;
+}
+
+std::optional<std::string> TokenService::bearerOf(const std::string& authorization) {
+  const std::string value = trimmed(authorization);
+  if (value.size() < 6) return std::nullopt;
+  std::string scheme = value.substr(0, 6);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "bearer" || (value.size() > 6 && value[6] != ' ')) return std::nullopt;
+  return trimmed(value.substr(6));
+}
+
+std::string TokenService::authenticate(const std::optional<std::string>& authorization, TokenKind expected) const {
+  if (!authorization) throw HttpError(401, "Authentication required");
+  const auto token = bearerOf(*authorization);
+  if (!token) throw HttpError(401, "Authorization must use the Bearer scheme");
+  if (token->empty()) throw HttpError(401, "Authentication required");
+
+  const Jwt::Verified verified = m_jwt.verify(*token);
+  if (verified.check == Jwt::Check::BadSignature) throw HttpError(401, "Invalid token signature");
+  const Json& claims = verified.claims;
+  if (verified.check != Jwt::Check::Valid || !claims.contains("jti") || !claims["jti"].is_string() ||
+      !claims.contains("sub") || !claims["sub"].is_string() || !claims.contains("exp") ||
+      !claims["exp"].is_number_integer()) {
+    throw HttpError(401, "Malformed token");
+  }
+
+  Record record;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_issued.find(claims["jti"].get<std::string>());
+    if (found == m_issued.end() || found->second.userId != claims["sub"].get<std::string>()) {
+      throw HttpError(401, "Unknown token");
+    }
+    record = found->second;
+  }
+  if (record.kind != expected) {
+    throw HttpError(401, expected == TokenKind::Access ? "A refresh token cannot be used for this request"
+                                                       : "An access token cannot be used to refresh");
+  }
+  if (record.expired || IsoTime::epochSeconds(m_clock.now()) >= claims["exp"].get<long long>()) {
+    throw HttpError(401, "Token has expired");
+  }
+  return record.userId;
+}
+
+std::optional<std::string> TokenService::tokenIdOf(const std::optional<std::string>& authorization) const {
+  if (!authorization) return std::nullopt;
+  const auto token = bearerOf(*authorization);
+  if (!token || token->empty()) return std::nullopt;
+  const Jwt::Verified verified = m_jwt.verify(*token);
+  if (verified.check != Jwt::Check::Valid) return std::nullopt;
+  const auto jti = verified.claims.find("jti");
+  if (jti == verified.claims.end() || !jti->is_string()) return std::nullopt;
+  return jti->get<std::string>();
+}
+
+void TokenService::expireAll() {
+  std::lock_guard lock(m_mutex);
+  for (auto& [id, record] : m_issued) record.expired = true;
+}
+
+void TokenService::reset() {
+  std::lock_guard lock(m_mutex);
+  m_issued.clear();
+}
+
+}  // namespace vantrel::devservice

@@ -1,0 +1,248 @@
+#include "api_client.h"
+#include "api_outcome.h"
+#include "dev_service.h"
+#include "log_capture.h"
+#include "memory_token_store.h"
+#include "virtual_time.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using test::ApiOutcome;
+using test::DevService;
+
+class TestApiClient : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<DevService> m_service;
+
+  QJsonObject lastRequest(const QString& path) {
+    const QJsonArray sent = m_service->journal(path);
+    return sent.isEmpty() ? QJsonObject() : sent.last().toObject();
+  }
+
+ private slots:
+  void initTestCase() {
+    m_service = std::make_unique<DevService>();
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+  }
+  void init() { QVERIFY(m_service->reset()); }
+  void cleanupTestCase() { m_service.reset(); }
+
+  void failuresBecomeTheServicesMessage_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("message text") << 422 << QByteArray(R"({"message":"Project is archived"})") << "Project is archived";
+    QTest::newRow("message array") << 400 << QByteArray(R"({"message":["first","second"]})") << "first";
+    QTest::newRow("empty array") << 400 << QByteArray(R"({"message":[]})") << "An error occurred";
+    QTest::newRow("no message") << 404 << QByteArray(R"({"success":false})") << "An error occurred";
+    QTest::newRow("number message") << 403 << QByteArray(R"({"message":42})") << "42";
+    QTest::newRow("500 without body") << 500 << QByteArray() << "An  Error Occurred";
+    QTest::newRow("html body") << 400 << QByteArray("<html>bad</html>") << "An  Error Occurred";
+    QTest::newRow("502 with message") << 502 << QByteArray(R"({"message":"Upstream down"})") << "Opss: Upstream down!";
+    QTest::newRow("409 with message") << 409 << QByteArray(R"({"message":"Conflict"})") << "Opss: Conflict!";
+  }
+
+  void failuresBecomeTheServicesMessage() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    DevService::Answer answer;
+    answer.status = status;
+    answer.rawBody = body;
+    answer.contentType = "application/json";
+    QVERIFY(m_service->script("/api/v1/users/me", answer));
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+
+    auto call = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    const ApiOutcome outcome = ApiOutcome::of(call);
+
+    QVERIFY(!outcome.body);
+    QCOMPARE(outcome.errorText, expected);
+    QCOMPARE(outcome.status, status);
+  }
+
+  void tokenMarkerDecidesTheAuthorizationHeader() {
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+
+    // An unauthenticated POST drops an Authorization header even when the caller put one in.
+    auto headers = ApiClient::defaultHeaders();
+    headers.append(std::pair<QString, QString>("Authorization", "Bearer smuggled"));
+    auto init = client.post(client.url("/api/v1/auth/desktop/init"), headers, Json{{"deviceName", "PC"}}, nullptr, false);
+    QVERIFY(ApiOutcome::of(init).body);
+    const QJsonObject initHeaders = lastRequest("/api/v1/auth/desktop/init").value("headers").toObject();
+    QVERIFY(!initHeaders.contains("authorization"));
+    QVERIFY(!initHeaders.contains("requirestoken"));
+    QCOMPARE(initHeaders.value("accept").toString(), QStringLiteral("application/json"));
+    QCOMPARE(initHeaders.value("content-type").toString(), QStringLiteral("application/json"));
+
+    auto me = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    QVERIFY(ApiOutcome::of(me).body);
+    const QJsonObject meRequest = lastRequest("/api/v1/users/me");
+    QCOMPARE(meRequest.value("headers").toObject().value("authorization").toString(), QStringLiteral("Bearer ***"));
+    QVERIFY(!meRequest.value("tokenId").isNull());
+    QVERIFY(!meRequest.value("headers").toObject().contains("requirestoken"));
+  }
+
+  void aFormGoesAsMultipartWithoutAccept() {
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    auto projects = client.get(client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    const QString projectsBody = *ApiOutcome::of(projects).body;
+    const QString projectId = QString::fromStdString(Json::parse(projectsBody.toStdString())["data"][0]["id"].get<std::string>());
+    auto start = client.post(client.url("/api/v1/me/tracking/start"), ApiClient::defaultHeaders(),
+                             Json{{"projectId", projectId.toStdString()}});
+    const QString started = *ApiOutcome::of(start).body;
+    const std::string timeLogId = Json::parse(started.toStdString())["data"]["timeLog"]["id"].get<std::string>();
+
+    QTemporaryDir dir;
+    QFile png(dir.filePath("screenshot_1.png"));
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    png.close();
+    auto form = std::make_shared<MultipartForm>();
+    form->fields = {{"timeLogId", QString::fromStdString(timeLogId)}, {"capturedAt", "2026-12-16 09:00:00.000"}};
+    form->fileField = "file";
+    form->filePath = png.fileName();
+
+    auto upload = client.post(client.url("/api/v1/me/tracking/screenshots"), std::nullopt, std::nullopt, form);
+    const ApiOutcome outcome = ApiOutcome::of(upload);
+    QVERIFY2(outcome.body, qPrintable(outcome.errorText));
+
+    const QJsonObject sent = lastRequest("/api/v1/me/tracking/screenshots");
+    const QJsonObject headers = sent.value("headers").toObject();
+    QVERIFY(!headers.contains("accept"));
+    QVERIFY(headers.value("content-type").toString().startsWith("multipart/form-data; boundary="));
+    QCOMPARE(sent.value("status").toInt(), 200);
+  }
+
+  void logLinesShowNoSecret() {
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    test::LogCapture logs;
+
+    auto init = client.post(client.url("/api/v1/auth/desktop/init"), ApiClient::defaultHeaders(),
+                            Json{{"deviceName", "PC"}}, nullptr, false);
+    const QString initBody = *ApiOutcome::of(init).body;
+    const Json initData = Json::parse(initBody.toStdString())["data"];
+    const QString deviceCode = QString::fromStdString(initData["deviceCode"].get<std::string>());
+    QVERIFY(m_service->approveSignIn(QString::fromStdString(initData["userCode"].get<std::string>())));
+    auto poll = client.post(client.url("/api/v1/auth/desktop/poll"), ApiClient::defaultHeaders(),
+                            Json{{"deviceCode", deviceCode.toStdString()}}, nullptr, false);
+    const QString pollBody = *ApiOutcome::of(poll).body;
+    const QString issued = QString::fromStdString(Json::parse(pollBody.toStdString())["data"]["accessToken"].get<std::string>());
+    auto me = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    QVERIFY(ApiOutcome::of(me).body);
+
+    QVERIFY(logs.contains("🚀 REQUEST DETAILS:"));
+    QVERIFY(logs.contains("HEADERS INTERCEPTOR: {Accept: application/json, Content-Type: application/json, Authorization: Bearer ***}"));
+    QVERIFY(logs.contains("✅ RESPONSE DETAILS:"));
+    QVERIFY(logs.contains("STATUS CODE: 200"));
+    for (const QString& secret : {tokens.accessToken, issued, deviceCode}) {
+      QVERIFY2(!logs.mentions(secret), qPrintable("a log line shows " + secret.left(12)));
+    }
+  }
+
+  void aSlowAnswerIsRetriedOnceAfter600ms() {
+    QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30)));
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    test::LogCapture logs;
+
+    auto call = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    time.advance(std::chrono::milliseconds(9999));
+    QTest::qWait(50);
+    QVERIFY(!logs.contains("Retrying request"));
+    time.advance(std::chrono::milliseconds(1));
+    QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + client.url("/api/v1/users/me")));
+    time.advance(std::chrono::milliseconds(599));
+    QTest::qWait(50);
+    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    time.advance(std::chrono::milliseconds(1));
+
+    const ApiOutcome outcome = ApiOutcome::of(call);
+    QVERIFY2(outcome.body, qPrintable(outcome.errorText));
+    QVERIFY(outcome.body->contains("firstName"));
+    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 2);
+    m_service->clearScripts();
+  }
+
+  void aRetryThatFailsGivesTheFirstError() {
+    QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30), 2));
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    test::LogCapture logs;
+
+    auto call = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    time.advance(std::chrono::seconds(10));
+    QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
+    time.advance(std::chrono::milliseconds(600));
+    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 2);
+    time.advance(std::chrono::seconds(10));
+
+    const ApiOutcome outcome = ApiOutcome::of(call);
+    QCOMPARE(outcome.errorText, QStringLiteral("An  Error Occurred"));
+    QCOMPARE(outcome.status, 500);
+    QVERIFY(logs.contains("Retry attempt 1 failed: "));
+    m_service->clearScripts();
+  }
+
+  void a503IsNotRetried() {
+    QVERIFY(m_service->failNext("/api/v1/users/me", 503, "Maintenance"));
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    test::LogCapture logs;
+
+    auto call = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    const ApiOutcome outcome = ApiOutcome::of(call);
+
+    QCOMPARE(outcome.errorText, QStringLiteral("Opss: Maintenance!"));
+    QVERIFY(!logs.contains("Retrying request"));
+    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    QVERIFY(logs.contains("❌ ERROR DETAILS:"));
+    QVERIFY(logs.contains("STATUS CODE: 503"));
+  }
+
+  void aLostConnectionReadsAsTheFixedText() {
+    QVERIFY(m_service->dropNext("/api/v1/users/me", 2));
+    test::VirtualTime time;
+    test::MemoryTokenStore tokens;
+    tokens.accessToken = m_service->issueAccessToken();
+    ApiClient client(m_service->origin(), tokens, time, time);
+    test::LogCapture logs;
+
+    auto call = client.get(client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
+    time.advance(std::chrono::milliseconds(600));
+    const ApiOutcome outcome = ApiOutcome::of(call);
+
+    QCOMPARE(outcome.errorText, QStringLiteral("An  Error Occurred"));
+    QVERIFY(logs.contains("STATUS CODE: null"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "test_api_client.moc"

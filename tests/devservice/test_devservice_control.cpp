@@ -1,0 +1,307 @@
+#include "contract_client.h"
+#include "dev_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using vantrel::test::ContractClient;
+using vantrel::test::DevService;
+
+namespace {
+
+const QString kMe = QStringLiteral("/api/v1/users/me");
+const QString kPoll = QStringLiteral("/api/v1/auth/desktop/poll");
+
+QString tokenId(const QString& token) {
+  const QByteArray payload = QByteArray::fromBase64(token.toLatin1().split('.').value(1),
+                                                    QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+  return QJsonDocument::fromJson(payload).object().value("jti").toString();
+}
+
+}  // namespace
+
+// The control API: scripted answers, latency, dropped connections, the journal of received requests, and who may
+// use it.
+class TestDevServiceControl : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DevService> m_service;
+  std::unique_ptr<ContractClient> m_client;
+  ContractClient::Headers m_auth;
+
+ private slots:
+  void initTestCase() {
+    m_service = std::make_unique<DevService>();
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+    m_client = std::make_unique<ContractClient>(m_service->origin());
+  }
+
+  void init() {
+    QVERIFY2(m_service->reset(), qPrintable(m_service->errorString()));
+    m_auth = ContractClient::bearer(m_service->issueAccessToken());
+  }
+
+  void cleanup() { QVERIFY2(m_service->isRunning(), "the service process ended"); }
+
+  void scriptedAnswersReplaceTheNextNAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<QByteArray>("rawBody");
+    QTest::addColumn<QByteArray>("expectedBody");
+    QTest::newRow("JSON body") << 422 << QJsonValue(QJsonObject{{"message", QJsonArray{"first", "second"}}})
+                               << QByteArray() << QByteArray(R"({"message":["first","second"]})");
+    QTest::newRow("raw body") << 502 << QJsonValue(QJsonValue::Undefined) << QByteArray("<html>Bad gateway</html>")
+                              << QByteArray("<html>Bad gateway</html>");
+    QTest::newRow("standard envelope") << 503 << QJsonValue(QJsonValue::Undefined) << QByteArray()
+                                       << QByteArray(
+                                              R"({"success":false,"statusCode":503,"message":"Scripted failure"})");
+    QTest::newRow("a success in place of the real one")
+        << 200 << QJsonValue(QJsonObject{{"data", QJsonValue::Null}}) << QByteArray() << QByteArray(R"({"data":null})");
+  }
+
+  void scriptedAnswersReplaceTheNextNAnswers() {
+    QFETCH(int, status);
+    QFETCH(QJsonValue, body);
+    QFETCH(QByteArray, rawBody);
+    QFETCH(QByteArray, expectedBody);
+    DevService::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    if (!rawBody.isNull()) answer.rawBody = rawBody;
+    QVERIFY2(m_service->script(kMe, answer, 2), qPrintable(m_service->errorString()));
+
+    for (int i = 0; i < 2; ++i) {
+      const auto scripted = m_client->get(kMe, m_auth);
+      QCOMPARE(scripted.status, status);
+      QCOMPARE(scripted.body, expectedBody);
+    }
+    QCOMPARE(m_client->get(kMe, m_auth).status, 200);
+    QCOMPARE(m_client->get("/api/v1/me/projects", m_auth).status, 200);  // other paths never were affected
+  }
+
+  void aScriptMayNameTheMethod() {
+    DevService::Answer answer;
+    answer.status = 500;
+    answer.method = "POST";
+    QVERIFY(m_service->script("/api/v1/me/tracking/pause", answer));
+    QCOMPARE(m_client->get("/api/v1/me/tracking/pause", m_auth).status, 404);
+    QCOMPARE(m_client->post("/api/v1/me/tracking/pause", {}, "application/json", m_auth).status, 500);
+  }
+
+  void aDelayHoldsTheAnswerBack() {
+    QVERIFY(m_service->delayNext(kMe, std::chrono::milliseconds(400)));
+    QElapsedTimer timer;
+    timer.start();
+    const auto slow = m_client->get(kMe, m_auth);
+    QVERIFY2(timer.elapsed() >= 400, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(slow.status, 200);
+    QCOMPARE(slow.data().value("firstName").toString(), "Dana");
+
+    timer.restart();
+    QCOMPARE(m_client->get(kMe, m_auth).status, 200);
+    QVERIFY(timer.elapsed() < 400);
+  }
+
+  void aDelayPastTheClientsTimeoutTimesItOutWhileOthersAreServed() {
+    QVERIFY(m_service->delayNext(kMe, std::chrono::seconds(11)));
+    ContractClient impatient(m_service->origin());
+    impatient.setReadTimeout(std::chrono::milliseconds(300));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!impatient.get(kMe, m_auth).answered);
+    QCOMPARE(m_client->get("/api/v1/me/projects", m_auth).status, 200);
+    // Clearing cuts the held request short, so nothing lingers for eleven seconds.
+    QVERIFY(m_service->clearScripts());
+    QVERIFY(timer.elapsed() < 5000);
+  }
+
+  void aDroppedConnectionGetsNoAnswer() {
+    QVERIFY(m_service->dropNext(kMe));
+    const auto dropped = m_client->get(kMe, m_auth);
+    QVERIFY(!dropped.answered);
+    QCOMPARE(m_client->get(kMe, m_auth).status, 200);
+    const QJsonArray journal = m_service->journal(kMe);
+    QCOMPARE(journal.size(), 2);
+    QCOMPARE(journal[0].toObject().value("dropped").toBool(), true);
+    QVERIFY(journal[0].toObject().value("status").isNull());
+    QCOMPARE(journal[1].toObject().value("status").toInt(), 200);
+  }
+
+  void aQtClientMeetsTheDropOnlyAfterItsOneQuietResend_data() {
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<int>("status");
+    QTest::newRow("one drop is hidden by the resend") << 1 << 200;
+    QTest::newRow("two drops reach the caller") << 2 << 0;
+  }
+
+  void aQtClientMeetsTheDropOnlyAfterItsOneQuietResend() {
+    // Qt sends a request again, once, when its connection closes before any byte of an answer. App tests that want
+    // the caller to see a lost connection script two drops; this pins that knowledge.
+    QFETCH(int, drops);
+    QFETCH(int, status);
+    QVERIFY(m_service->dropNext(kMe, drops));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_service->origin() + kMe));
+    request.setRawHeader("Authorization", m_auth.first().second);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    if (status == 0) QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+    QCOMPARE(m_service->journal(kMe).size(), 2);
+  }
+
+  void scriptsAreRefusedWhenTheyMeanNothing_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::newRow("no path") << QJsonObject{{"status", 500}};
+    QTest::newRow("nothing to do") << QJsonObject{{"path", "/api/v1/users/me"}};
+    QTest::newRow("a control path") << QJsonObject{{"path", "/__control/reset"}, {"status", 500}};
+    QTest::newRow("status out of range") << QJsonObject{{"path", "/x"}, {"status", 42}};
+    QTest::newRow("body without status") << QJsonObject{{"path", "/x"}, {"body", QJsonObject()}};
+    QTest::newRow("negative delay") << QJsonObject{{"path", "/x"}, {"delayMs", -1}};
+  }
+
+  void scriptsAreRefusedWhenTheyMeanNothing() {
+    QFETCH(QJsonObject, body);
+    const auto reply = m_client->postJson("/__control/faults", body);
+    QCOMPARE(reply.status, 400);
+    QVERIFY(!reply.message().isEmpty());
+  }
+
+  void theJournalShowsWhatWasSentWithoutItsSecrets() {
+    const QString accessToken = m_auth.first().second.mid(7);
+    QCOMPARE(m_client->get(kMe, m_auth).status, 200);
+    const auto init = m_client->postJson("/api/v1/auth/desktop/init", {{"deviceName", "Laptop"}});
+    const QString deviceCode = init.data().value("deviceCode").toString();
+    QVERIFY(m_service->approveSignIn(init.data().value("userCode").toString()));
+    const auto approved = m_client->postJson(kPoll, {{"deviceCode", deviceCode}});
+    const QString issuedToken = approved.data().value("accessToken").toString();
+    QVERIFY(!issuedToken.isEmpty());
+    QCOMPARE(m_client->get(kMe, ContractClient::Headers{{"Authorization", "Bearer "}}).status, 401);
+
+    const QJsonArray journal = m_service->journal();
+    QCOMPARE(journal.size(), 4);
+    const QJsonObject me = journal[0].toObject();
+    QCOMPARE(me.value("method").toString(), "GET");
+    QCOMPARE(me.value("path").toString(), kMe);
+    QCOMPARE(me.value("headers").toObject().value("authorization").toString(), "Bearer ***");
+    QCOMPARE(me.value("tokenId").toString(), tokenId(accessToken));
+    QCOMPARE(me.value("status").toInt(), 200);
+
+    const QJsonObject poll = journal[2].toObject();
+    QCOMPARE(poll.value("body").toObject().value("kind").toString(), "json");
+    QCOMPARE(poll.value("body").toObject().value("json").toObject().value("deviceCode").toString(), "***");
+    // HTTP drops the trailing blank of "Bearer ": what arrives is the scheme alone.
+    QCOMPARE(journal[3].toObject().value("headers").toObject().value("authorization").toString(), "Bearer");
+    QVERIFY(journal[3].toObject().value("tokenId").isNull());
+
+    QFile file(QDir(m_service->dataDir()).filePath("journal.jsonl"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    const QByteArray inMemory = QJsonDocument(journal).toJson();
+    for (const QString& secret : {accessToken, deviceCode, issuedToken}) {
+      QVERIFY2(!onDisk.contains(secret.toUtf8()), "a secret reached journal.jsonl");
+      QVERIFY2(!inMemory.contains(secret.toUtf8()), "a secret reached the journal");
+    }
+    QVERIFY(onDisk.contains("/api/v1/auth/desktop/poll"));
+  }
+
+  void theJournalSummarisesUploadsAndFiltersByPath() {
+    const QString id =
+        m_client->postJson("/api/v1/me/tracking/start", {{"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"}}, m_auth)
+            .data()
+            .value("timeLog")
+            .toObject()
+            .value("id")
+            .toString();
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "pixels";
+    QCOMPARE(m_client
+                 ->postMultipart("/api/v1/me/tracking/screenshots",
+                                 {{"timeLogId", id.toUtf8(), {}, {}},
+                                  {"capturedAt", "2026-03-02 09:10:00.120", {}, {}},
+                                  {"file", png, "screenshot_1.png", "image/png"}},
+                                 m_auth)
+                 .status,
+             201);
+    const QJsonArray uploads = m_service->journal("/api/v1/me/tracking/screenshots");
+    QCOMPARE(uploads.size(), 1);
+    const QJsonObject body = uploads[0].toObject().value("body").toObject();
+    QCOMPARE(body.value("kind").toString(), "multipart");
+    const QJsonArray parts = body.value("parts").toArray();
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts[0].toObject().value("value").toString(), id);
+    QCOMPARE(parts[2].toObject().value("filename").toString(), "screenshot_1.png");
+    QCOMPARE(parts[2].toObject().value("contentType").toString(), "image/png");
+    QCOMPARE(parts[2].toObject().value("size").toInt(), png.size());
+    QVERIFY(!parts[2].toObject().contains("value"));
+    QVERIFY(uploads[0]
+                .toObject()
+                .value("headers")
+                .toObject()
+                .value("content-type")
+                .toString()
+                .startsWith("multipart/form-data"));
+
+    QVERIFY(m_service->clearJournal());
+    QVERIFY(m_service->journal().isEmpty());
+  }
+
+  void controlCallsAreForThisMachineAndJsonOnly_data() {
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("status");
+    QTest::newRow("loopback, JSON") << QByteArray() << QByteArray("application/json") << 200;
+    QTest::newRow("localhost by name") << QByteArray("localhost:8787") << QByteArray("application/json") << 200;
+    QTest::newRow("a foreign host name") << QByteArray("attacker.example:8787") << QByteArray("application/json")
+                                         << 403;
+    QTest::newRow("a form, as a page on another site can post")
+        << QByteArray() << QByteArray("application/x-www-form-urlencoded") << 415;
+    QTest::newRow("plain text") << QByteArray() << QByteArray("text/plain") << 415;
+  }
+
+  void controlCallsAreForThisMachineAndJsonOnly() {
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    ContractClient::Headers headers;
+    if (!host.isEmpty()) headers.append({"Host", host});
+    QVERIFY(m_service->failNext(kMe, 500, "scripted"));
+    const auto reply = m_client->post("/__control/faults/clear", "{}", contentType, headers);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(m_client->get(kMe, m_auth).status, status == 200 ? 200 : 500);
+    if (!host.isEmpty() && status == 403) {
+      QCOMPARE(m_client->get("/", headers).status, 403);  // the overview shows screenshots: same rule
+    }
+  }
+
+  void resetForgetsEverything() {
+    m_client->postJson("/api/v1/me/tracking/start", {{"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"}}, m_auth);
+    QVERIFY(m_service->setProfileFields({{"firstName", "Changed"}}));
+    QVERIFY(m_service->setProjects({}));
+    QVERIFY(m_service->failNext("/api/v1/me/projects", 500, "scripted"));
+    QVERIFY(m_service->advanceClock(std::chrono::hours(48)));
+
+    QVERIFY(m_service->reset());
+    QVERIFY(m_service->timeLogs().isEmpty());
+    QVERIFY(m_service->journal().isEmpty());
+    QCOMPARE(m_client->get(kMe, m_auth).status, 401);  // tokens are forgotten too
+    const auto auth = ContractClient::bearer(m_service->issueAccessToken());
+    const auto me = m_client->get(kMe, auth);
+    QCOMPARE(me.data().value("firstName").toString(), "Dana");
+    const QDateTime stamp = QDateTime::fromString(me.json.value("timestamp").toString(), Qt::ISODateWithMs);
+    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    QVERIFY(!m_client->get("/api/v1/me/projects", auth).data().value("projects").toArray().isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDevServiceControl)
+#include "test_devservice_control.moc"

@@ -1,0 +1,220 @@
+#include "dev_service.h"
+
+#include <httplib.h>
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <csignal>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
+namespace vantrel::test {
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kStopTimeoutMs = 3000;
+
+QJsonArray arrayMember(const std::optional<QJsonValue>& data, const char* name) {
+  return data ? data->toObject().value(QLatin1String(name)).toArray() : QJsonArray();
+}
+
+}  // namespace
+
+DevService::DevService() : DevService(Options()) {}
+
+DevService::DevService(Options options) {
+  std::signal(SIGPIPE, SIG_IGN);
+  start(options);
+}
+
+DevService::~DevService() {
+  stop();
+}
+
+void DevService::start(const Options& options) {
+  if (!m_dataDir.isValid()) {
+    m_error = QStringLiteral("cannot create a data directory: ") + m_dataDir.errorString();
+    return;
+  }
+  QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_dataDir.path()};
+  if (options.autoApprove) arguments << QStringLiteral("--auto-approve");
+  if (options.tokenLifetimeSeconds > 0) {
+    arguments << QStringLiteral("--token-lifetime") << QString::number(options.tokenLifetimeSeconds);
+  }
+  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+  // A test that crashes never runs its destructors; the service then ends with it instead of living on (and holding
+  // the test's error output open for whoever waits on it).
+  m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+  m_process.start(QStringLiteral(VANTREL_DEVSERVICE_PATH), arguments);
+  if (!m_process.waitForStarted(kStartTimeoutMs)) {
+    m_error = QStringLiteral("cannot start vantrel_devservice: ") + m_process.errorString();
+    return;
+  }
+  const QDeadlineTimer deadline(kStartTimeoutMs);
+  while (!m_process.canReadLine()) {
+    if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
+      m_error = QStringLiteral("vantrel_devservice did not announce its address");
+      stop();
+      return;
+    }
+    m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+  }
+  const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+  static const QRegularExpression announcement(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
+  const auto match = announcement.match(line);
+  if (!match.hasMatch()) {
+    m_error = QStringLiteral("unexpected first line from vantrel_devservice: ") + line;
+    stop();
+    return;
+  }
+  m_origin = match.captured(1);
+}
+
+void DevService::stop() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(kStopTimeoutMs)) {
+    m_process.kill();
+    m_process.waitForFinished(kStopTimeoutMs);
+  }
+}
+
+bool DevService::isRunning() const {
+  return !m_origin.isEmpty() && m_process.state() == QProcess::Running;
+}
+
+std::optional<QJsonValue> DevService::control(const QByteArray& method, const QString& path, const QJsonObject& body) {
+  if (m_origin.isEmpty()) {
+    if (m_error.isEmpty()) m_error = QStringLiteral("the service is not running");
+    return std::nullopt;
+  }
+  const QUrl origin(m_origin);
+  httplib::Client client(origin.host().toStdString(), origin.port());
+  client.set_connection_timeout(std::chrono::seconds(5));
+  client.set_read_timeout(std::chrono::seconds(10));
+  const std::string target = path.toStdString();
+  httplib::Result result =
+      method == "GET"
+          ? client.Get(target)
+          : client.Post(target, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+  if (!result) {
+    m_error = QStringLiteral("%1 %2: no answer (%3)")
+                  .arg(QString::fromLatin1(method), path, QString::fromStdString(httplib::to_string(result.error())));
+    return std::nullopt;
+  }
+  const QJsonObject envelope = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+  if (result->status < 200 || result->status > 299 || !envelope.value(QStringLiteral("success")).toBool()) {
+    m_error = QStringLiteral("%1 %2: %3 %4")
+                  .arg(QString::fromLatin1(method), path, QString::number(result->status),
+                       envelope.value(QStringLiteral("message")).toString());
+    return std::nullopt;
+  }
+  return envelope.value(QStringLiteral("data"));
+}
+
+bool DevService::reset() {
+  return control("POST", QStringLiteral("/__control/reset")).has_value();
+}
+
+bool DevService::script(const QString& path, const Answer& answer, int count) {
+  QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("count"), count}};
+  if (answer.status) body.insert(QStringLiteral("status"), answer.status);
+  if (!answer.body.isUndefined()) body.insert(QStringLiteral("body"), answer.body);
+  if (answer.rawBody) body.insert(QStringLiteral("bodyText"), QString::fromUtf8(*answer.rawBody));
+  if (!answer.contentType.isEmpty())
+    body.insert(QStringLiteral("contentType"), QString::fromLatin1(answer.contentType));
+  if (answer.delay.count() > 0) body.insert(QStringLiteral("delayMs"), qint64(answer.delay.count()));
+  if (answer.drop) body.insert(QStringLiteral("drop"), true);
+  if (!answer.method.isEmpty()) body.insert(QStringLiteral("method"), QString::fromLatin1(answer.method));
+  return control("POST", QStringLiteral("/__control/faults"), body).has_value();
+}
+
+bool DevService::failNext(const QString& path, int status, const QString& message, int count) {
+  Answer answer;
+  answer.status = status;
+  answer.body = QJsonObject{
+      {QStringLiteral("success"), false}, {QStringLiteral("statusCode"), status}, {QStringLiteral("message"), message}};
+  return script(path, answer, count);
+}
+
+bool DevService::delayNext(const QString& path, std::chrono::milliseconds delay, int count) {
+  Answer answer;
+  answer.delay = delay;
+  return script(path, answer, count);
+}
+
+bool DevService::dropNext(const QString& path, int count) {
+  Answer answer;
+  answer.drop = true;
+  return script(path, answer, count);
+}
+
+bool DevService::clearScripts() {
+  return control("POST", QStringLiteral("/__control/faults/clear")).has_value();
+}
+
+QString DevService::issueRefreshToken() {
+  const auto data = control("POST", QStringLiteral("/__control/tokens/issue"), {{QStringLiteral("kind"), "refresh"}});
+  return data ? data->toObject().value(QStringLiteral("token")).toString() : QString();
+}
+
+QString DevService::issueAccessToken(std::optional<int> lifetimeSeconds) {
+  QJsonObject body{{QStringLiteral("kind"), "access"}};
+  if (lifetimeSeconds) body.insert(QStringLiteral("lifetimeSeconds"), *lifetimeSeconds);
+  const auto data = control("POST", QStringLiteral("/__control/tokens/issue"), body);
+  return data ? data->toObject().value(QStringLiteral("token")).toString() : QString();
+}
+
+bool DevService::expireAllTokens() {
+  return control("POST", QStringLiteral("/__control/tokens/expire-all")).has_value();
+}
+
+bool DevService::setProfileFields(const QJsonObject& fields) {
+  return control("POST", QStringLiteral("/__control/profile"), fields).has_value();
+}
+
+bool DevService::setProjects(const QJsonArray& projects) {
+  return control("POST", QStringLiteral("/__control/projects"), {{QStringLiteral("projects"), projects}}).has_value();
+}
+
+QJsonArray DevService::journal(const QString& path) {
+  QString target = QStringLiteral("/__control/journal");
+  if (!path.isEmpty()) target += QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+  return arrayMember(control("GET", target), "entries");
+}
+
+bool DevService::clearJournal() {
+  return control("POST", QStringLiteral("/__control/journal/clear")).has_value();
+}
+
+QJsonArray DevService::signIns() {
+  return arrayMember(control("GET", QStringLiteral("/__control/sign-ins")), "signIns");
+}
+
+bool DevService::approveSignIn(const QString& userCode) {
+  return control("POST", QStringLiteral("/__control/sign-ins/approve"), {{QStringLiteral("userCode"), userCode}})
+      .has_value();
+}
+
+bool DevService::denySignIn(const QString& userCode) {
+  return control("POST", QStringLiteral("/__control/sign-ins/deny"), {{QStringLiteral("userCode"), userCode}})
+      .has_value();
+}
+
+QJsonArray DevService::timeLogs() {
+  return arrayMember(control("GET", QStringLiteral("/__control/time-logs")), "timeLogs");
+}
+
+bool DevService::advanceClock(std::chrono::seconds by) {
+  return control("POST", QStringLiteral("/__control/clock"), {{QStringLiteral("advanceSeconds"), qint64(by.count())}})
+      .has_value();
+}
+
+}  // namespace vantrel::test
