@@ -9,6 +9,9 @@
 namespace vantrel::devservice {
 namespace {
 
+// Marks an answer a test scripted, so that nothing dresses it up afterwards.
+constexpr auto kScriptedHeader = "X-Devservice-Scripted";
+
 const char* reasonFor(int status) {
   switch (status) {
     case 400:
@@ -57,7 +60,10 @@ void Router::install() {
   // Refusals the library makes on its own (an unreadable request line, an over-long URI) still get a JSON body.
   m_server.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // A scripted answer may be empty on purpose.
+        if (!response.body.empty() || response.has_header(kScriptedHeader)) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
         Envelope::failure(response, response.status, reasonFor(response.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
@@ -135,6 +141,7 @@ void Router::answer(const Route* route, const Call& call, httplib::Response& res
 bool Router::playScript(const ScriptedAnswer& script, httplib::Response& response) {
   if (script.status == 0) return false;  // only a delay: the endpoint answers after it
   response.status = script.status;
+  response.set_header(kScriptedHeader, "1");
   if (script.body) {
     response.set_content(*script.body, script.contentType.empty() ? "application/json" : script.contentType);
   } else if (script.status >= 400) {

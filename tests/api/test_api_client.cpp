@@ -102,7 +102,7 @@ class TestApiClient : public QObject {
     ApiClient client(m_service->origin(), tokens, time, time);
     auto projects = client.get(client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const QString projectsBody = *ApiOutcome::of(projects).body;
-    const QString projectId = QString::fromStdString(Json::parse(projectsBody.toStdString())["data"][0]["id"].get<std::string>());
+    const QString projectId = QString::fromStdString(Json::parse(projectsBody.toStdString())["data"]["projects"][0]["id"].get<std::string>());
     auto start = client.post(client.url("/api/v1/me/tracking/start"), ApiClient::defaultHeaders(),
                              Json{{"projectId", projectId.toStdString()}});
     const QString started = *ApiOutcome::of(start).body;
@@ -126,7 +126,7 @@ class TestApiClient : public QObject {
     const QJsonObject headers = sent.value("headers").toObject();
     QVERIFY(!headers.contains("accept"));
     QVERIFY(headers.value("content-type").toString().startsWith("multipart/form-data; boundary="));
-    QCOMPARE(sent.value("status").toInt(), 200);
+    QCOMPARE(sent.value("status").toInt(), 201);
   }
 
   void logLinesShowNoSecret() {
@@ -227,7 +227,8 @@ class TestApiClient : public QObject {
   }
 
   void aLostConnectionReadsAsTheFixedText() {
-    QVERIFY(m_service->dropNext("/api/v1/users/me", 2));
+    // Qt itself sends once more after a dropped connection: two drops per attempt, two attempts.
+    QVERIFY(m_service->dropNext("/api/v1/users/me", 4));
     test::VirtualTime time;
     test::MemoryTokenStore tokens;
     tokens.accessToken = m_service->issueAccessToken();

@@ -127,7 +127,11 @@ bool DevService::script(const QString& path, const Answer& answer, int count) {
   QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("count"), count}};
   if (answer.status) body.insert(QStringLiteral("status"), answer.status);
   if (!answer.body.isUndefined()) body.insert(QStringLiteral("body"), answer.body);
-  if (answer.rawBody) body.insert(QStringLiteral("bodyText"), QString::fromUtf8(*answer.rawBody));
+  // An empty body must stay an empty text; a null QString would turn into JSON null.
+  if (answer.rawBody) {
+    const QString text = QString::fromUtf8(*answer.rawBody);
+    body.insert(QStringLiteral("bodyText"), text.isEmpty() ? QJsonValue(QStringLiteral("")) : QJsonValue(text));
+  }
   if (!answer.contentType.isEmpty())
     body.insert(QStringLiteral("contentType"), QString::fromLatin1(answer.contentType));
   if (answer.delay.count() > 0) body.insert(QStringLiteral("delayMs"), qint64(answer.delay.count()));
