@@ -30,7 +30,9 @@ Application::Application(AppPorts ports, QWidget& mainWindow, QStringList argume
       m_storage(ports.paths),
       m_tokenProtector(ports.paths),
       m_userLocalStorage(m_storage, m_tokenProtector, ports.clock),
-      m_apiClient(settings.serviceOrigin, m_userLocalStorage, ports.clock, ports.timers) {}
+      m_apiClient(settings.serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
+      m_connectivity(ports.reachability),
+      m_permissionService(m_storage) {}
 
 Application::~Application() {
   installErrorReporter(nullptr);
@@ -78,14 +80,14 @@ QCoro::Task<> Application::registerServices() {
 }
 
 void Application::createStateHolders() {
-  m_permissions = std::make_unique<PermissionProvider>();
+  m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
   m_tracker = std::make_unique<TrackerProvider>();
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Ports{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                                m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                                m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
-  m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, *m_permissions, *m_tracker, *m_auth,
-                                 *m_user, m_locator.get<SyncManager>()});
+  m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
+                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>()});
 }
 
 void Application::showRootView() {

@@ -4,11 +4,13 @@ namespace vantrel {
 
 class AuthProvider;
 class Clock;
+class ConnectivityService;
 class PermissionProvider;
 class StorageService;
 class SyncManager;
 class Timers;
 class TrackerProvider;
+class UserLocalStorage;
 class UserProvider;
 
 // What every screen may reach: the state holders it observes and the time services.
@@ -16,6 +18,8 @@ struct AppContext {
   Clock& clock;
   Timers& timers;
   StorageService& storage;
+  UserLocalStorage& userLocalStorage;
+  ConnectivityService& connectivity;
   PermissionProvider& permissions;
   TrackerProvider& tracker;
   AuthProvider& auth;

@@ -2,6 +2,7 @@
 #include "application.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
+#include "fixed_reachability.h"
 #include "log_capture.h"
 #include "messenger.h"
 #include "navigator.h"
@@ -39,13 +40,14 @@ struct Harness {
   FixedPackageInfo packageInfo;
   test::FixedDeviceInfo deviceInfo;
   test::RecordingUrlLauncher urlLauncher;
+  test::FixedReachability reachability;
   channels::Messenger messenger;
   QWidget mainWindow;
   std::unique_ptr<Application> app;
 
   Application& make() {
     app = std::make_unique<Application>(
-        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, messenger}, mainWindow,
+        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, reachability, messenger}, mainWindow,
         QStringList{"--flag"}, AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;
   }

@@ -4,9 +4,12 @@
 #include "app_context.h"
 #include "app_paths.h"
 #include "auth_provider.h"
+#include "connectivity_service.h"
 #include "device_info.h"
+#include "fixed_reachability.h"
 #include "package_info.h"
 #include "permission_provider.h"
+#include "permission_service.h"
 #include "storage_service.h"
 #include "sync_manager.h"
 #include "token_protector.h"
@@ -61,12 +64,15 @@ struct ScreenFixture {
   ApiClient apiClient{QStringLiteral("http://127.0.0.1:9"), tokens, time, time};
   UserService userService{apiClient};
   TrackingApi trackingApi{apiClient};
-  PermissionProvider permissions;
+  FixedReachability reachability;
+  ConnectivityService connectivity{reachability};
+  PermissionService permissionService{storage};
+  PermissionProvider permissions{permissionService};
   TrackerProvider tracker;
   AuthProvider auth{{apiClient, tokens, browser, deviceInfo, packageInfo, time, time}};
   UserProvider user{userService};
   SyncManager sync{trackingApi};
-  AppContext context{time, time, storage, permissions, tracker, auth, user, sync};
+  AppContext context{time, time, storage, tokens, connectivity, permissions, tracker, auth, user, sync};
 };
 
 // Applies the app's look once per test program, as the entry does before the first widget.

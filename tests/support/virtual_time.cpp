@@ -26,6 +26,17 @@ std::unique_ptr<TimerHandle> VirtualTime::start(Duration delay, bool repeat, std
   return std::make_unique<Handle>(entry);
 }
 
+int VirtualTime::pendingTimers() const {
+  return int(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& timer) { return !timer.second->cancelled; }));
+}
+
+std::optional<Timers::Duration> VirtualTime::nextDue() const {
+  for (const auto& [due, entry] : m_timers) {
+    if (!entry->cancelled) return Duration(due.first - m_now.toMSecsSinceEpoch());
+  }
+  return std::nullopt;
+}
+
 void VirtualTime::advance(Duration by) {
   const qint64 target = m_now.toMSecsSinceEpoch() + by.count();
   while (!m_timers.empty() && m_timers.begin()->first.first <= target) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vantrel::test {
 
@@ -21,7 +22,10 @@ class VirtualTime final : public Clock, public Timers {
   // Moves time forward, firing each timer that falls due, at its due time, in order.
   void advance(Duration by);
   void setNow(const QDateTime& now) { m_now = now; }
-  int pendingTimers() const { return int(m_timers.size()); }
+  int pendingTimers() const;
+  // How long until the earliest running timer fires; none when no timer runs. Lets a test wait until
+  // the code under test has set the timer it expects before moving time on.
+  std::optional<Duration> nextDue() const;
 
  private:
   struct Entry;

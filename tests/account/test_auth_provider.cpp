@@ -1,0 +1,327 @@
+#include "api_client.h"
+#include "auth_provider.h"
+#include "await_task.h"
+#include "date_time_forms.h"
+#include "dev_service.h"
+#include "fixed_app_paths.h"
+#include "fixed_device_info.h"
+#include "log_capture.h"
+#include "package_info.h"
+#include "recording_url_launcher.h"
+#include "storage_service.h"
+#include "token_protector.h"
+#include "user_local_storage.h"
+#include "virtual_time.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace std::chrono_literals;
+using test::awaitTask;
+using test::DevService;
+
+namespace {
+
+const QString kInit = QStringLiteral("/api/v1/auth/desktop/init");
+const QString kPoll = QStringLiteral("/api/v1/auth/desktop/poll");
+
+class FixedPackageInfo final : public PackageInfo {
+ public:
+  QString version() const override { return QStringLiteral("1.0.0"); }
+  QString buildNumber() const override { return QStringLiteral("13"); }
+};
+
+// The sign-in flow of one app, against the local service, on virtual time.
+struct SignIn {
+  explicit SignIn(DevService& service) : service(service) { awaitTask(storage.init()); }
+
+  DevService& service;
+  QTemporaryDir dir;
+  test::FixedAppPaths paths{dir.path()};
+  test::VirtualTime time;
+  StorageService storage{paths};
+  TokenProtector protector{paths};
+  UserLocalStorage tokens{storage, protector, time};
+  ApiClient api{service.origin(), tokens, time, time};
+  test::RecordingUrlLauncher browser;
+  test::FixedDeviceInfo device;
+  FixedPackageInfo package;
+  AuthProvider auth{{api, tokens, browser, device, package, time, time}};
+
+  int polls() { return int(service.journal(kPoll).size()); }
+  // Moves time on once the poll loop waits for `wait` (its answer has arrived and been read).
+  void advanceAfterWaitOf(std::chrono::milliseconds wait) {
+    QTRY_VERIFY(time.nextDue() == wait);
+    time.advance(wait);
+  }
+  // Scripts the next poll answers, each with the given data object.
+  void answerPolls(const QList<QJsonObject>& answers) {
+    for (const QJsonObject& data : answers) {
+      DevService::Answer answer;
+      answer.status = 200;
+      answer.body = QJsonObject{{"success", true}, {"data", data}};
+      QVERIFY(service.script(kPoll, answer));
+    }
+  }
+  void answerInit(const QJsonObject& data) {
+    DevService::Answer answer;
+    answer.status = 200;
+    answer.body = QJsonObject{{"success", true}, {"data", data}};
+    QVERIFY(service.script(kInit, answer));
+  }
+};
+
+}  // namespace
+
+class TestAuthProvider : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<DevService> m_service;
+
+ private slots:
+  void initTestCase() {
+    m_service = std::make_unique<DevService>();
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+  }
+  void init() { QVERIFY(m_service->reset()); }
+  void cleanupTestCase() { m_service.reset(); }
+
+  void theWholeApproval() {
+    SignIn flow(*m_service);
+    test::LogCapture logs;
+    flow.browser.onOpen = [&](const QUrl&) { QVERIFY(m_service->approveSignIn(*flow.auth.userCode())); };
+
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QCOMPARE(flow.browser.opened.size(), 1);
+    QCOMPARE(flow.browser.opened.front().toString(), *flow.auth.verificationUriComplete());
+    QCOMPARE(m_service->journal(kInit).at(0).toObject().value("body").toObject().value("json").toObject().value("deviceName").toString(),
+             QStringLiteral("TEST-PC"));
+
+    QVERIFY(awaitTask(flow.auth.pollForApproval()));
+    QVERIFY(!flow.auth.isPolling());
+    QVERIFY(flow.auth.user() && flow.auth.user()->firstName);
+    const QString token = flow.tokens.getAccessToken();
+    QCOMPARE(token.count(u'.'), 2);
+    const QString expiry = *flow.storage.getString("token_expiry");
+    QVERIFY2(expiry.endsWith(".000") && !expiry.endsWith("Z"), qPrintable(expiry));
+    QCOMPARE(DateTimeForms::parse(expiry)->toMSecsSinceEpoch(), UserLocalStorage::jwtExpiry(token)->toMSecsSinceEpoch());
+
+    QVERIFY(!logs.mentions(token));
+    QFile prefs(flow.dir.filePath("vantrel_prefs.json"));
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    QVERIFY(!prefs.readAll().contains(token.toUtf8()));
+  }
+
+  void theServicesOmissionsGiveTheDefaults() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "ABCD-EFGH"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QCOMPARE(flow.auth.expiresInSeconds(), 600);
+    QCOMPARE(flow.auth.pollIntervalSeconds(), 3);
+    QCOMPARE(*flow.auth.expiresAt(), flow.time.now().addSecs(600));
+    QVERIFY(flow.browser.opened.isEmpty());  // no address: nothing to open, the attempt still stands
+  }
+
+  void theServiceSetsThePace() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"expiresInSeconds", 600}, {"pollIntervalSeconds", 3}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    flow.answerPolls({{{"status", "pending"}, {"pollIntervalSeconds", 0}},
+                      {{"status", "pending"}, {"pollIntervalSeconds", 5}},
+                      {{"status", "pending"}},
+                      {{"status", "APPROVED"}, {"accessToken", "ignored"}},
+                      {{"status", "consumed"}}});
+
+    auto poll = flow.auth.pollForApproval();
+    QTRY_COMPARE(flow.polls(), 1);
+    // An interval of 0 waits 1 second, never less.
+    flow.advanceAfterWaitOf(1000ms);
+    QTRY_COMPARE(flow.polls(), 2);
+    // 5 from now on, also when later answers say nothing; another letter case is just unknown.
+    for (int expected : {3, 4, 5}) {
+      flow.advanceAfterWaitOf(5000ms);
+      QTRY_COMPARE(flow.polls(), expected);
+    }
+    QVERIFY(!awaitTask(poll));
+    QCOMPARE(flow.auth.signInError(), std::optional<QString>("Sign-in session no longer valid"));
+    QVERIFY(!flow.tokens.hasAccessToken());
+  }
+
+  void pollOutcomes_data() {
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<bool>("approved");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("expired") << QJsonObject{{"status", "expired"}} << false << "Sign-in timed out";
+    QTest::newRow("consumed") << QJsonObject{{"status", "consumed"}} << false << "Sign-in session no longer valid";
+    QTest::newRow("approved without token") << QJsonObject{{"status", "approved"}} << false
+                                            << "Approved response missing access token";
+    QTest::newRow("approved, empty token") << QJsonObject{{"status", "approved"}, {"accessToken", ""}} << false
+                                           << "Approved response missing access token";
+    QTest::newRow("approved, opaque token") << QJsonObject{{"status", "approved"}, {"accessToken", "opaque"}} << true
+                                            << QString();
+  }
+
+  void pollOutcomes() {
+    QFETCH(QJsonObject, answer);
+    QFETCH(bool, approved);
+    QFETCH(QString, error);
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    flow.answerPolls({answer});
+
+    QCOMPARE(awaitTask(flow.auth.pollForApproval()), approved);
+    QCOMPARE(flow.auth.signInError().value_or(QString()), error);
+    QCOMPARE(flow.tokens.hasAccessToken(), approved);
+    if (approved) QCOMPARE(*flow.tokens.getTokenExpiry(), flow.time.now().addSecs(3600));
+  }
+
+  void transportErrorsArePolledThroughUntilTheDeadline() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"expiresInSeconds", 10}, {"pollIntervalSeconds", 3}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QVERIFY(m_service->failNext(kPoll, 500, "Boom", 10));
+    test::LogCapture logs;
+
+    auto poll = flow.auth.pollForApproval();
+    for (int round = 1; round <= 4; ++round) {
+      QTRY_COMPARE(flow.polls(), round);
+      flow.advanceAfterWaitOf(3000ms);
+    }
+    QVERIFY(!awaitTask(poll));
+    QCOMPARE(flow.auth.signInError(), std::optional<QString>("Sign-in timed out"));
+    QCOMPARE(logs.count("Poll error: "), 4);
+    QCOMPARE(flow.polls(), 4);
+  }
+
+  void cancellingStopsBeforeTheNextRound() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    flow.answerPolls({{{"status", "pending"}}});
+
+    auto poll = flow.auth.pollForApproval();
+    QTRY_COMPARE(flow.polls(), 1);
+    flow.auth.cancelSignIn();
+    QVERIFY(!flow.auth.isPolling());
+    flow.advanceAfterWaitOf(3000ms);
+    QVERIFY(!awaitTask(poll));
+    QCOMPARE(flow.polls(), 1);
+    QVERIFY(!flow.auth.signInError());
+  }
+
+  void anApprovalInFlightAtCancelIsStillStored() {
+    SignIn flow(*m_service);
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QVERIFY(m_service->approveSignIn(*flow.auth.userCode()));
+    QVERIFY(m_service->delayNext(kPoll, 300ms));
+
+    auto poll = flow.auth.pollForApproval();
+    flow.auth.cancelSignIn();
+
+    QVERIFY(awaitTask(poll));
+    QVERIFY(flow.tokens.hasAccessToken());
+  }
+
+  void aCancelledLoopDoesNotPollForTheNextAttempt() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-old"}, {"userCode", "AB"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    flow.answerPolls({{{"status", "pending"}}});
+    auto oldPoll = flow.auth.pollForApproval();
+    QTRY_COMPARE(flow.polls(), 1);
+    flow.auth.cancelSignIn();
+
+    flow.answerInit({{"deviceCode", "dc-new"}, {"userCode", "CD"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    flow.answerPolls({{{"status", "pending"}}, {{"status", "pending"}}, {{"status", "pending"}}});
+    auto newPoll = flow.auth.pollForApproval();
+    QTRY_COMPARE(flow.polls(), 2);
+    QTRY_COMPARE(flow.time.pendingTimers(), 2);  // both loops wait now
+    flow.time.advance(3s);  // the old loop wakes here too, and must stop
+    QVERIFY(!awaitTask(oldPoll));
+    QTRY_COMPARE(flow.polls(), 3);
+    flow.advanceAfterWaitOf(3000ms);
+    QTRY_COMPARE(flow.polls(), 4);
+    QVERIFY(flow.auth.isPolling());
+    flow.auth.cancelSignIn();
+    flow.advanceAfterWaitOf(3000ms);
+    QVERIFY(!awaitTask(newPoll));
+    QCOMPARE(flow.polls(), 4);
+  }
+
+  void startFailures_data() {
+    QTest::addColumn<bool>("serviceFails");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("service error") << true << "Could not reach sign-in service";
+    QTest::newRow("no device code") << false << "Failed to start sign-in";
+  }
+
+  void startFailures() {
+    QFETCH(bool, serviceFails);
+    QFETCH(QString, error);
+    SignIn flow(*m_service);
+    test::LogCapture logs;
+    if (serviceFails) {
+      QVERIFY(m_service->failNext(kInit, 500, "Down"));
+    } else {
+      flow.answerInit({{"userCode", "AB"}});
+    }
+    QVERIFY(!awaitTask(flow.auth.initSignIn()));
+    QCOMPARE(flow.auth.signInError(), std::optional<QString>(error));
+    QVERIFY(!flow.auth.isLoading());
+    QCOMPARE(logs.contains("initSignIn failed: "), serviceFails);
+    QVERIFY(flow.browser.opened.isEmpty());
+  }
+
+  void aSecondStartWhileStartingDoesNothing() {
+    SignIn flow(*m_service);
+    auto first = flow.auth.initSignIn();
+    QVERIFY(flow.auth.isLoading());
+    QVERIFY(!awaitTask(flow.auth.initSignIn()));
+    QVERIFY(awaitTask(first));
+    QCOMPARE(m_service->journal(kInit).size(), 1);
+  }
+
+  void pollingBeforeAStartFails() {
+    SignIn flow(*m_service);
+    QVERIFY(!awaitTask(flow.auth.pollForApproval()));
+    QCOMPARE(flow.auth.signInError(), std::optional<QString>("Sign-in was not started"));
+    QCOMPARE(flow.polls(), 0);
+  }
+
+  void onlyWebAddressesAreOpened() {
+    SignIn flow(*m_service);
+    test::LogCapture logs;
+    flow.answerInit({{"deviceCode", "dc-1"}, {"verificationUriComplete", "file:///etc/passwd"}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QVERIFY(flow.browser.opened.isEmpty());
+    QVERIFY(logs.contains("Failed to open verification URL: "));
+  }
+
+  void theDeviceNameFallsBack() {
+    SignIn flow(*m_service);
+    test::LogCapture logs;
+    flow.device.name.reset();
+    QCOMPARE(flow.auth.resolveDeviceName(), QStringLiteral("test-host"));
+    QVERIFY(logs.contains("Failed to resolve device name: "));
+    flow.device.host.clear();
+    QCOMPARE(flow.auth.resolveDeviceName(), QStringLiteral("Unknown Device"));
+    flow.device.name = QString();
+    QCOMPARE(flow.auth.resolveDeviceName(), QString());
+  }
+
+  void theVersionTextJoinsVersionAndBuild() {
+    SignIn flow(*m_service);
+    flow.auth.loadAppVersion();
+    QCOMPARE(flow.auth.appVersionText(), std::optional<QString>("Version 1.0.013"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAuthProvider)
+#include "test_auth_provider.moc"

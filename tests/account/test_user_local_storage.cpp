@@ -1,0 +1,148 @@
+#include "await_task.h"
+#include "fixed_app_paths.h"
+#include "log_capture.h"
+#include "storage_service.h"
+#include "token_protector.h"
+#include "user_local_storage.h"
+#include "virtual_time.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using test::awaitTask;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString jwtWith(const QByteArray& payload) {
+  return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
+         QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+         QStringLiteral(".c2lnbmF0dXJl");
+}
+
+// The token store of one run of the app over a support folder.
+struct Tokens {
+  explicit Tokens(const QString& folder) : paths(folder) { awaitTask(storage.init()); }
+  test::FixedAppPaths paths;
+  test::VirtualTime time;
+  StorageService storage{paths};
+  TokenProtector protector{paths};
+  UserLocalStorage tokens{storage, protector, time};
+};
+
+}  // namespace
+
+class TestUserLocalStorage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void tokensAreProtectedAtRestAndReadBackUnchanged() {
+    QTemporaryDir dir;
+    const QString access = jwtWith(R"({"exp":1767225600,"sub":"u-1"})");
+    const QString refresh = QStringLiteral("refresh-Ω-") + QString(200, u'r');
+    {
+      Tokens run(dir.path());
+      test::LogCapture logs;
+      awaitTask(run.tokens.saveAuthSession(access));
+      awaitTask(run.tokens.saveRefreshToken(refresh));
+      QCOMPARE(run.tokens.getAccessToken(), access);
+      QVERIFY(!logs.mentions(access) && !logs.mentions(refresh));
+      QVERIFY(logs.contains("Auth session saved (expiry="));
+    }
+    const QByteArray onDisk = fileBytes(dir.filePath("vantrel_prefs.json"));
+    QVERIFY(onDisk.contains("vantrel.access_token"));
+    QVERIFY(!onDisk.contains(access.toUtf8()));
+    QVERIFY(!onDisk.contains(access.section(u'.', 1, 1).toUtf8()));
+    QVERIFY(!onDisk.contains("refresh-"));
+    QCOMPARE(QFile(dir.filePath("vantrel_token.key")).permissions() & 0x0077, QFileDevice::Permissions());
+
+    Tokens next(dir.path());
+    QCOMPARE(next.tokens.getAccessToken(), access);
+    QCOMPARE(next.tokens.getRefreshToken(), refresh);
+    QVERIFY(next.tokens.hasAccessToken());
+  }
+
+  void aValueThatCannotBeOpenedReadsAsNone() {
+    QTemporaryDir dir;
+    {
+      Tokens run(dir.path());
+      awaitTask(run.tokens.saveAuthSession("opaque-token"));
+    }
+    QVERIFY(QFile::remove(dir.filePath("vantrel_token.key")));  // the key is gone
+    Tokens run(dir.path());
+    test::LogCapture logs;
+
+    QCOMPARE(run.tokens.getAccessToken(), QString());
+    QCOMPARE(run.tokens.getAccessToken(), QString());
+    QCOMPARE(logs.count("stored access_token cannot be unprotected"), 1);
+    QVERIFY(!logs.mentions("opaque-token"));
+    // Presence is what start-up tests; the request then goes out without a token and meets a 401.
+    QVERIFY(run.tokens.hasAccessToken());
+
+    // A value copied in from elsewhere, in the clear, is not taken as a token either.
+    awaitTask(run.storage.setString("refresh_token", "plain-refresh"));
+    QCOMPARE(run.tokens.getRefreshToken(), QString());
+  }
+
+  void jwtExpiry_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<qint64>("expiryMs");  // -1: none
+    QTest::addColumn<bool>("logsFailure");
+    QTest::newRow("integer exp") << jwtWith(R"({"exp":1767225600})") << qint64(1767225600000) << false;
+    QTest::newRow("fractional exp") << jwtWith(R"({"exp":1767225600.5})") << qint64(-1) << false;
+    QTest::newRow("string exp") << jwtWith(R"({"exp":"1767225600"})") << qint64(-1) << false;
+    QTest::newRow("no exp") << jwtWith(R"({"sub":"x"})") << qint64(-1) << false;
+    QTest::newRow("two parts") << "abc.def" << qint64(-1) << false;
+    QTest::newRow("not base64") << "a.%%%.c" << qint64(-1) << true;
+    QTest::newRow("not json") << jwtWith("not json") << qint64(-1) << true;
+    QTest::newRow("not utf-8") << jwtWith("{\"exp\":1,\"n\":\"\xff\"}") << qint64(-1) << true;
+  }
+
+  void jwtExpiry() {
+    QFETCH(QString, token);
+    QFETCH(qint64, expiryMs);
+    QFETCH(bool, logsFailure);
+    test::LogCapture logs;
+    const auto expiry = UserLocalStorage::jwtExpiry(token);
+    if (expiryMs < 0) {
+      QVERIFY(!expiry);
+    } else {
+      QVERIFY(expiry);
+      QCOMPARE(expiry->toMSecsSinceEpoch(), expiryMs);
+    }
+    QCOMPARE(logs.contains("JWT expiry parse failed: "), logsFailure);
+  }
+
+  void expiryIsStoredAsLocalTime() {
+    QTemporaryDir dir;
+    Tokens run(dir.path());
+    awaitTask(run.tokens.saveAuthSession(jwtWith(R"({"exp":1767225600})")));
+    const QDateTime expected = QDateTime::fromSecsSinceEpoch(1767225600).toLocalTime();
+    QCOMPARE(run.storage.getString("token_expiry"), std::optional<QString>(expected.toString("yyyy-MM-ddTHH:mm:ss") + ".000"));
+
+    awaitTask(run.tokens.saveAuthSession("not-a-jwt"));
+    QCOMPARE(*run.tokens.getTokenExpiry(), run.time.now().addSecs(3600));
+  }
+
+  void clearingRemovesAllThree() {
+    QTemporaryDir dir;
+    Tokens run(dir.path());
+    awaitTask(run.tokens.saveAuthSession("a"));
+    awaitTask(run.tokens.saveRefreshToken("r"));
+    awaitTask(run.tokens.clearAuthSession());
+    QVERIFY(!run.tokens.hasAccessToken());
+    QVERIFY(!run.storage.containsKey("refresh_token"));
+    QVERIFY(!run.storage.containsKey("token_expiry"));
+    QVERIFY(!run.tokens.getTokenExpiry());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestUserLocalStorage)
+#include "test_user_local_storage.moc"
