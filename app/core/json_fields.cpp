@@ -3,6 +3,7 @@
 #include "date_time_forms.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vantrel {
 namespace {
@@ -49,6 +50,10 @@ QString JsonFields::string(const Json& object, std::string_view key, const QStri
 std::optional<qint64> JsonFields::optionalInteger(const Json& object, std::string_view key) {
   const Json* value = member(object, key);
   if (!value) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    if (value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) wrongType(key, "a number in range", *value);
+    return qint64(value->get<quint64>());
+  }
   if (value->is_number_integer()) return value->get<qint64>();
   if (!value->is_number()) wrongType(key, "a number", *value);
   const double number = std::trunc(value->get<double>());

@@ -22,6 +22,8 @@ class TestJsonFields : public QObject {
     QTest::newRow("string fails") << R"({"n": "10"})" << qint64(0) << true;
     QTest::newRow("boolean fails") << R"({"n": true})" << qint64(0) << true;
     QTest::newRow("huge fails") << R"({"n": 1e300})" << qint64(0) << true;
+    QTest::newRow("beyond 64 bits fails") << R"({"n": 18446744073709551615})" << qint64(0) << true;
+    QTest::newRow("largest integer") << R"({"n": 9223372036854775807})" << qint64(9223372036854775807) << false;
   }
 
   void integers() {
