@@ -31,50 +31,58 @@ class TestTokenRefresh : public QObject {
 
  private:
   std::unique_ptr<DevService> m_service;
+  // A fresh client for every test function.
+  std::unique_ptr<test::VirtualTime> m_time;
+  std::unique_ptr<test::MemoryTokenStore> m_tokens;
+  std::unique_ptr<ApiClient> m_client;
 
  private slots:
   void initTestCase() {
     m_service = std::make_unique<DevService>();
     QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
   }
-  void init() { QVERIFY(m_service->reset()); }
+  void init() {
+    QVERIFY(m_service->reset());
+    m_time = std::make_unique<test::VirtualTime>();
+    m_tokens = std::make_unique<test::MemoryTokenStore>();
+    m_client = std::make_unique<ApiClient>(m_service->origin(), *m_tokens, *m_time, *m_time);
+  }
+  void cleanup() {
+    m_client.reset();
+    m_tokens.reset();
+    m_time.reset();
+  }
   void cleanupTestCase() { m_service.reset(); }
 
   void aPassedExpiryRefreshesBeforeSending() {
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken(-60);
-    tokens.expiryText = "2020-01-01T00:00:00.000";
-    tokens.refreshToken = m_service->issueRefreshToken();
-    const QString oldToken = tokens.accessToken;
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken(-60);
+    m_tokens->expiryText = "2020-01-01T00:00:00.000";
+    m_tokens->refreshToken = m_service->issueRefreshToken();
+    const QString oldToken = m_tokens->accessToken;
     test::LogCapture logs;
 
-    auto call = client.get(client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
-    QVERIFY(tokens.accessToken != oldToken);
-    QCOMPARE(tokens.savedAccessTokens.size(), 1);
+    QVERIFY(m_tokens->accessToken != oldToken);
+    QCOMPARE(m_tokens->savedAccessTokens.size(), 1);
     QVERIFY(logs.contains("Token expired, attempting refresh"));
     QVERIFY(logs.contains("Token refreshed successfully"));
     QCOMPARE(m_service->journal(kMe).size(), 1);
     QCOMPARE(m_service->journal(kRefresh).size(), 1);
-    for (const QString& secret : {oldToken, tokens.accessToken, tokens.refreshToken}) QVERIFY(!logs.mentions(secret));
+    for (const QString& secret : {oldToken, m_tokens->accessToken, m_tokens->refreshToken}) QVERIFY(!logs.mentions(secret));
   }
 
   void twoRequestsMeeting401ShareOneRefresh() {
     // The refresh answers late, so the second 401 surely arrives while it runs.
     QVERIFY(m_service->delayNext(kRefresh, std::chrono::milliseconds(300)));
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken(-60);
-    tokens.refreshToken = m_service->issueRefreshToken();
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken(-60);
+    m_tokens->refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = client.get(client.url(kMe), ApiClient::defaultHeaders());
-    auto second = client.get(client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto second = m_client->get(m_client->url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -83,9 +91,9 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(m_service->journal(kRefresh).size(), 1);
     QCOMPARE(logs.count("Queue length: "), 1);
     QVERIFY(logs.contains("Queue length: 1"));
-    QVERIFY(logs.contains("Queueing request to: " + client.url("/api/v1/me/projects")));
+    QVERIFY(logs.contains("Queueing request to: " + m_client->url("/api/v1/me/projects")));
     QVERIFY(logs.contains("Processing queue with 1 requests"));
-    QVERIFY(!client.isRefreshing());
+    QVERIFY(!m_client->isRefreshing());
 
     // The queued request went out after the first one's re-send, with the same new token.
     const QJsonArray all = m_service->journal();
@@ -99,20 +107,17 @@ class TestTokenRefresh : public QObject {
 
   void withoutARefreshTokenTheCallerGetsItsOwn401() {
     QVERIFY(m_service->failNext(kMe, 401, "Session expired"));
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken();
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = client.get(client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
     QCOMPARE(outcome.errorText, QStringLiteral("Session expired"));
     QVERIFY(logs.contains("401 DETECTED ::: CALLING TOKEN REFRESH"));
     QVERIFY(logs.contains("Failing all 0 queued requests"));
-    QVERIFY(!client.isRefreshing());
+    QVERIFY(!m_client->isRefreshing());
   }
 
   void aRejectedRefreshFailsTheQueuedRequestToo() {
@@ -121,15 +126,12 @@ class TestTokenRefresh : public QObject {
     rejected.body = QJsonObject{{"message", "Refresh token revoked"}};
     rejected.delay = std::chrono::milliseconds(300);
     QVERIFY(m_service->script(kRefresh, rejected));
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken(-60);
-    tokens.refreshToken = m_service->issueRefreshToken();
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken(-60);
+    m_tokens->refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = client.get(client.url(kMe), ApiClient::defaultHeaders());
-    auto second = client.get(client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto second = m_client->get(m_client->url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -137,37 +139,31 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(secondOutcome.errorText, QStringLiteral("An  Error Occurred"));
     QVERIFY(logs.contains("Failing all 1 queued requests"));
     QVERIFY(logs.contains("Failed to refresh token: "));
-    QVERIFY(!client.isRefreshing());
+    QVERIFY(!m_client->isRefreshing());
   }
 
   void aResentRequestMeeting401AgainEndsWithItsOwnError() {
     QVERIFY(m_service->failNext(kMe, 401, "Still not you", 2));
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken();
-    tokens.refreshToken = m_service->issueRefreshToken();
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken();
+    m_tokens->refreshToken = m_service->issueRefreshToken();
 
-    auto call = client.get(client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
     QCOMPARE(outcome.errorText, QStringLiteral("Still not you"));
     QCOMPARE(m_service->journal(kMe).size(), 2);
-    QVERIFY(!client.isRefreshing());
+    QVERIFY(!m_client->isRefreshing());
 
-    auto after = client.get(client.url(kMe), ApiClient::defaultHeaders());
+    auto after = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
     QVERIFY(ApiOutcome::of(after).body);
   }
 
   void anUnreadableStoredExpiryFailsBeforeSending() {
-    test::VirtualTime time;
-    test::MemoryTokenStore tokens;
-    tokens.accessToken = m_service->issueAccessToken();
-    tokens.expiryText = "not a date";
-    ApiClient client(m_service->origin(), tokens, time, time);
+    m_tokens->accessToken = m_service->issueAccessToken();
+    m_tokens->expiryText = "not a date";
 
-    auto call = client.get(client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("An error occurred"));

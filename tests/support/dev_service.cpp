@@ -41,7 +41,8 @@ void DevService::start(const Options& options) {
     m_error = QStringLiteral("cannot create a data directory: ") + m_dataDir.errorString();
     return;
   }
-  QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_dataDir.path()};
+  QStringList arguments{QStringLiteral("--port"), QString::number(options.port), QStringLiteral("--data-dir"),
+                        m_dataDir.path()};
   if (options.autoApprove) arguments << QStringLiteral("--auto-approve");
   if (options.tokenLifetimeSeconds > 0) {
     arguments << QStringLiteral("--token-lifetime") << QString::number(options.tokenLifetimeSeconds);

@@ -32,6 +32,8 @@ class DevService {
   struct Options {
     bool autoApprove = false;      // a device sign-in approves itself at its first poll
     int tokenLifetimeSeconds = 0;  // lifetime of access tokens; 0 keeps the service's default (3600)
+    // 0: a free port. The whole program needs the port its build names (8787 in the dev build).
+    quint16 port = 0;
   };
 
   // One scripted answer for the next request(s) to a path. With a status the service answers in place of the
