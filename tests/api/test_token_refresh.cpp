@@ -91,18 +91,20 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(m_service->journal(kRefresh).size(), 1);
     QCOMPARE(logs.count("Queue length: "), 1);
     QVERIFY(logs.contains("Queue length: 1"));
-    QVERIFY(logs.contains("Queueing request to: " + m_client->url("/api/v1/me/projects")));
     QVERIFY(logs.contains("Processing queue with 1 requests"));
     QVERIFY(!m_client->isRefreshing());
 
-    // The queued request went out after the first one's re-send, with the same new token.
-    const QJsonArray all = m_service->journal();
+    // Whichever 401 came second waited in the queue and went out after the first one's re-send,
+    // with the same new token.
+    const QString projects = QStringLiteral("/api/v1/me/projects");
+    const bool projectsQueued = logs.contains("Queueing request to: " + m_client->url(projects));
+    QVERIFY(projectsQueued || logs.contains("Queueing request to: " + m_client->url(kMe)));
+    const QString queuedPath = projectsQueued ? projects : kMe;
+    const QString resentPath = projectsQueued ? kMe : projects;
     QStringList order;
-    for (const auto& entry : all) order << entry.toObject().value("path").toString();
-    const int resent = order.lastIndexOf(kMe);
-    const int queued = order.lastIndexOf("/api/v1/me/projects");
-    QVERIFY(resent < queued);
-    QCOMPARE(tokenIds(m_service->journal(kMe)).last(), tokenIds(m_service->journal("/api/v1/me/projects")).last());
+    for (const auto& entry : m_service->journal()) order << entry.toObject().value("path").toString();
+    QVERIFY(order.lastIndexOf(resentPath) < order.lastIndexOf(queuedPath));
+    QCOMPARE(tokenIds(m_service->journal(kMe)).last(), tokenIds(m_service->journal(projects)).last());
   }
 
   void withoutARefreshTokenTheCallerGetsItsOwn401() {
@@ -135,8 +137,13 @@ class TestTokenRefresh : public QObject {
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
-    QCOMPARE(firstOutcome.status, 401);
-    QCOMPARE(secondOutcome.errorText, QStringLiteral("An  Error Occurred"));
+    // The request whose 401 started the refresh gets its own 401; the queued one the failure without answer.
+    const bool firstRefreshed = firstOutcome.status == 401;
+    const ApiOutcome& refresher = firstRefreshed ? firstOutcome : secondOutcome;
+    const ApiOutcome& queued = firstRefreshed ? secondOutcome : firstOutcome;
+    QCOMPARE(refresher.status, 401);
+    QCOMPARE(queued.errorText, QStringLiteral("An  Error Occurred"));
+    QCOMPARE(queued.status, 500);
     QVERIFY(logs.contains("Failing all 1 queued requests"));
     QVERIFY(logs.contains("Failed to refresh token: "));
     QVERIFY(!m_client->isRefreshing());

@@ -22,8 +22,9 @@ QCoro::Task<> writeForever(vantrel::StorageService& storage) {
   std::fflush(stdout);
   for (;;) {
     ++count;
+    auto session = storage.setString("live_session", valueFor(count));
     storage.setBool("monitoring_info_seen", count % 2 == 0);  // interleaved, not awaited
-    if (!co_await storage.setString("live_session", valueFor(count))) std::abort();
+    if (!co_await session) std::abort();
   }
 }
 

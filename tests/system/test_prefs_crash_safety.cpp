@@ -20,6 +20,7 @@ class TestPrefsCrashSafety : public QObject {
     QRandomGenerator random(20261216);
     qint64 lastSeen = 0;
     int killsMidRun = 0;
+    int killsAfterProgress = 0;
 
     for (int kill = 0; kill < 300; ++kill) {
       QProcess writer;
@@ -43,10 +44,12 @@ class TestPrefsCrashSafety : public QObject {
       QVERIFY2(match.hasMatch(), qPrintable(QString("kill %1: a value that was never written").arg(kill)));
       const qint64 count = match.captured(1).toLongLong();
       QVERIFY2(count >= lastSeen, "a kill lost writes that had already landed");
+      if (count > lastSeen) ++killsAfterProgress;
       lastSeen = count;
     }
     QVERIFY(killsMidRun > 250);
-    QVERIFY2(lastSeen > 300, "the writer barely wrote; the kills did not hit writes in progress");
+    // Most runs wrote before they were killed: the kills fell into a stream of writes, not before it.
+    QVERIFY2(killsAfterProgress > 150, qPrintable(QString("only %1 runs wrote before the kill").arg(killsAfterProgress)));
   }
 };
 
