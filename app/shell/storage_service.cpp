@@ -32,32 +32,31 @@ std::unique_ptr<PreferencesStore> StorageService::loadStore() const {
   return PreferencesStore::load(*directory);
 }
 
-QCoro::Task<> StorageService::init() {
-  QString firstError;
+std::optional<QString> StorageService::tryLoad() {
   try {
     m_store = loadStore();
-    co_return;
+    return std::nullopt;
   } catch (const std::exception& error) {
-    firstError = QString::fromUtf8(error.what());
+    return QString::fromUtf8(error.what());
   }
+}
+
+QCoro::Task<> StorageService::init() {
+  const auto firstError = tryLoad();
+  if (!firstError) co_return;
   const QString firstTrace = traceOf();
-  log(kTag, u"preferences store failed to load; deleting its files and trying again: " % firstError, firstError,
+  log(kTag, u"preferences store failed to load; deleting its files and trying again: " % *firstError, *firstError,
       firstTrace);
-  co_await reportError(firstError, firstTrace);
+  co_await reportError(*firstError, firstTrace);
 
   deleteStoreFiles();
 
-  QString secondError;
-  try {
-    m_store = loadStore();
-    co_return;
-  } catch (const std::exception& error) {
-    secondError = QString::fromUtf8(error.what());
-  }
+  const auto secondError = tryLoad();
+  if (!secondError) co_return;
   const QString secondTrace = traceOf();
-  log(kTag, u"preferences store is beyond repair; running without saved state: " % secondError, secondError,
+  log(kTag, u"preferences store is beyond repair; running without saved state: " % *secondError, *secondError,
       secondTrace);
-  co_await reportError(secondError, secondTrace);
+  co_await reportError(*secondError, secondTrace);
 }
 
 void StorageService::deleteStoreFiles() const {

@@ -36,6 +36,8 @@ class StorageService {
 
  private:
   std::unique_ptr<PreferencesStore> loadStore() const;
+  // Holds the loaded store; the error text when it cannot be loaded.
+  std::optional<QString> tryLoad();
   void deleteStoreFiles() const;
 
   const AppPaths& m_paths;
