@@ -3,10 +3,20 @@
 #include "app_context.h"
 #include "asset_paths.h"
 #include "auth_provider.h"
+#include "connectivity_service.h"
+#include "error_reporting.h"
+#include "home_screen.h"
+#include "navigator.h"
+#include "permission_provider.h"
+#include "permissions_screen.h"
 #include "spinner.h"
 #include "svg_picture.h"
 #include "theme.h"
+#include "user_local_storage.h"
 #include "user_provider.h"
+#include "welcome_screen.h"
+
+#include <QPointer>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +82,41 @@ StartupScreen::StartupScreen(Navigator& navigator)
   connect(&context().auth, &StateHolder::changed, this, &StartupScreen::render);
   connect(&context().user, &StateHolder::changed, this, &StartupScreen::render);
   render();
+}
+
+void StartupScreen::onFirstFrame() {
+  context().auth.loadAppVersion();
+  startDetached(decide(this), QStringLiteral("StartupScreen"));
+}
+
+QCoro::Task<> StartupScreen::decide(StartupScreen* screen) {
+  QPointer<StartupScreen> self(screen);
+  AppContext& context = screen->context();
+  if (!context.userLocalStorage.hasAccessToken()) {
+    screen->navigator().replace<WelcomeScreen>();
+    co_return;
+  }
+
+  const bool online = co_await context.connectivity.isOnline();
+  if (!self || !self->isCurrent()) co_return;
+  if (online) {
+    const bool loaded = co_await context.user.fetchUserProfile();
+    if (!self || !self->isCurrent()) co_return;
+    if (!loaded) {
+      // The stored token no longer yields a profile: forget it and sign in afresh.
+      co_await context.userLocalStorage.clearAuthSession();
+      if (self && self->isCurrent()) self->navigator().replace<WelcomeScreen>();
+      co_return;
+    }
+  }
+
+  co_await context.permissions.load();
+  if (!self || !self->isCurrent()) co_return;
+  if (context.permissions.allRequiredGranted()) {
+    self->navigator().replace<HomeScreen>();
+  } else {
+    self->navigator().replace<PermissionsScreen>();
+  }
 }
 
 void StartupScreen::render() {

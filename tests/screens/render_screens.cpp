@@ -1,23 +1,41 @@
 // Renders every screen, in each of its looks, to PNG files for review by eye:
 //   render_screens OUTPUT_DIR
-// Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset) at the window's size, 360 x 600.
+// Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset) at the window's size, 360 x 600. The screens
+// talk to a local vantrel_devservice, so codes, names and failures are the real ones.
 
+#include "all_set_screen.h"
 #include "app_button.h"
 #include "asset_paths.h"
+#include "await_task.h"
+#include "dev_service.h"
+#include "home_screen.h"
 #include "icons.h"
+#include "intro_screen.h"
 #include "message_bar.h"
+#include "monitoring_disclosure_screen.h"
 #include "navigator.h"
+#include "page_view.h"
+#include "permissions_screen.h"
 #include "root_view.h"
 #include "screen.h"
 #include "screen_fixture.h"
+#include "sign_in_waiting_screen.h"
+#include "signed_in_screen.h"
 #include "startup_screen.h"
 #include "svg_picture.h"
 #include "theme.h"
+#include "waiting_dots.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -27,6 +45,14 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
+
+// Waits as a test would, but a look that does not arrive only costs a warning: the picture shows what happened.
+void waitUntil(const std::function<bool()>& arrived, const char* what) {
+  if (!QTest::qWaitFor(arrived)) std::fprintf(stderr, "render_screens: gave up waiting for %s\n", what);
+}
+
+const QString kProfilePath = QStringLiteral("/api/v1/users/me");
+const QString kInitPath = QStringLiteral("/api/v1/auth/desktop/init");
 
 // Every look of the shared button, on a page of its own.
 class ButtonGalleryScreen : public Screen {
@@ -93,33 +119,131 @@ class LogoSheetScreen : public Screen {
   }
 };
 
+// Every illustration side by side at 60 px, named, to judge them as one family; `side` shows them at another size.
+class IllustrationSheetScreen : public Screen {
+ public:
+  IllustrationSheetScreen(Navigator& navigator, int side) : Screen(navigator) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 16, 12, 16);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(10);
+    const QStringList paths = AssetPaths::all().mid(1);
+    for (int i = 0; i < paths.size(); ++i) {
+      auto* cell = new QVBoxLayout;
+      cell->setSpacing(4);
+      cell->addWidget(new SvgPicture(paths[i], QSize(side, side), this), 0, Qt::AlignHCenter);
+      auto* name = new QLabel(QFileInfo(paths[i]).baseName(), this);
+      name->setFont(Theme::font(9));
+      Theme::setTextColor(name, Theme::kSecondaryText);
+      name->setAlignment(Qt::AlignCenter);
+      cell->addWidget(name);
+      grid->addLayout(cell, i / 4, i % 4);
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+  }
+};
+
+// One look of the window: the fixture it runs on, the window, and the service behind it.
+struct Scene {
+  DevService& service;
+  ScreenFixture& app;
+  RootView& root;
+  // Set when the look lasts only until the event loop runs again (a request about to finish).
+  bool grabNow = false;
+  // Lets what the look started come to rest before the window goes.
+  std::function<void()> cleanup;
+
+  Navigator& navigator() const { return root.navigator(); }
+  template <class T>
+  T* find(const char* name) const {
+    return root.findChild<T*>(QLatin1String(name));
+  }
+  // Settles a sign-in so that the approval's user and token are known.
+  void approveSignIn() {
+    awaitTask(app.auth.initSignIn());
+    service.approveSignIn(*app.auth.userCode());
+    awaitTask(app.auth.pollForApproval());
+  }
+  void loadProfile() {
+    app.signIn(service.issueAccessToken());
+    awaitTask(app.user.fetchUserProfile());
+  }
+};
+
+// Where each named button of the screen on top sits in the window, for driving the real program by pointer:
+//   signInButton 20,309 320x44
+void printButtons(const RootView& root) {
+  const Screen* top = root.navigator().top();
+  if (!top) return;
+  for (const AppButton* button : top->findChildren<AppButton*>()) {
+    // Buttons scrolled out of a list's view are left out.
+    if (button->objectName().isEmpty() || !button->isVisible() || button->visibleRegion().isEmpty()) continue;
+    const QRect area(button->mapTo(&root, QPoint(0, 0)), button->size());
+    std::printf("  %s %d,%d %dx%d\n", qPrintable(button->objectName()), area.x(), area.y(), area.width(),
+                area.height());
+  }
+}
+
 class Renderer {
  public:
-  explicit Renderer(QString directory) : m_directory(std::move(directory)) {}
+  Renderer(QString directory, DevService& service) : m_directory(std::move(directory)), m_service(service) {}
 
-  // Builds a fresh root view, lets `prepare` set the scene, and writes what the window shows.
-  void render(const QString& name, const std::function<void(ScreenFixture&, RootView&)>& prepare) {
-    ScreenFixture fixture;
+  // Builds a fresh window on the welcome screen (no one is signed in), lets `look` set the scene, and writes what
+  // the window shows.
+  void render(const QString& name, const std::function<void(Scene&)>& look) {
+    m_service.reset();
+    ScreenFixture fixture({m_service.origin(), true});
     RootView root(fixture.context);
     root.navigator().setAnimated(false);
     root.show();
-    prepare(fixture, root);
-    QCoreApplication::processEvents();
+    QTest::qWait(30);
+    Scene scene{m_service, fixture, root, false, {}};
+    look(scene);
+    if (!scene.grabNow) QTest::qWait(40);
     const QString path = QDir(m_directory).filePath(name + u".png");
-    if (!root.grab().save(path)) {
+    if (root.grab().save(path)) {
+      std::printf("%s\n", qPrintable(path));
+      printButtons(root);
+    } else {
       std::fprintf(stderr, "could not write %s\n", qPrintable(path));
       m_failed = true;
-      return;
     }
-    std::printf("%s\n", qPrintable(path));
+    m_service.clearScripts();
+    if (scene.cleanup) scene.cleanup();
+    QTest::qWait(20);
   }
 
   bool failed() const { return m_failed; }
 
  private:
   QString m_directory;
+  DevService& m_service;
   bool m_failed = false;
 };
+
+// The startup screen while the profile is on its way, in the look `setUp` gives it.
+std::function<void(Scene&)> startupLook(const std::function<void(ScreenFixture&)>& setUp) {
+  return [setUp](Scene& s) {
+    s.service.delayNext(kProfilePath, std::chrono::seconds(30));
+    s.app.signIn(s.service.issueAccessToken());
+    s.navigator().clearAndShow<StartupScreen>(Transition::None);
+    waitUntil([&s] { return s.app.user.state() == ViewState::Busy; }, "the profile request");
+    setUp(s.app);
+    s.cleanup = [&s] { waitUntil([&s] { return !s.navigator().isOnTop<StartupScreen>(); }, "the startup decision"); };
+  };
+}
+
+void dragPagesBy(PageView* pages, int dx) {
+  const QPointF start(pages->width() / 2.0, pages->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, start, pages->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(pages, &press);
+  for (int step = 1; step <= 4; ++step) {
+    const QPointF at = start + QPointF(dx * step / 4.0, 0);
+    QMouseEvent move(QEvent::MouseMove, at, pages->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pages, &move);
+  }
+}
 
 }  // namespace
 
@@ -136,28 +260,103 @@ int main(int argc, char** argv) {
     return 1;
   }
   Theme::apply(app);
-  Renderer renderer(directory);
+  DevService service;
+  if (!service.isRunning()) {
+    std::fprintf(stderr, "%s\n", qPrintable(service.errorString()));
+    return 1;
+  }
+  Renderer renderer(directory, service);
 
-  renderer.render(QStringLiteral("startup_loading"), [](ScreenFixture&, RootView&) {});
-  renderer.render(QStringLiteral("startup_version"), [](ScreenFixture& f, RootView&) {
-    f.auth.loadAppVersion();
-    f.user.setState(ViewState::Busy);
+  renderer.render(QStringLiteral("startup_loading"), startupLook([](ScreenFixture&) {}));
+  renderer.render(QStringLiteral("startup_no_profile"),
+                  startupLook([](ScreenFixture& f) { f.user.setState(ViewState::NoDataAvailable); }));
+  renderer.render(QStringLiteral("startup_error"), startupLook([](ScreenFixture& f) {
+                    f.user.setError(QStringLiteral("Could not load your profile"));
+                  }));
+
+  renderer.render(QStringLiteral("welcome"), [](Scene&) {});
+  renderer.render(QStringLiteral("welcome_starting"), [](Scene& s) {
+    s.service.delayNext(kInitPath, std::chrono::seconds(30));
+    auto starting = s.app.auth.initSignIn();
+    s.cleanup = [&s] { waitUntil([&s] { return !s.app.auth.isLoading(); }, "the sign-in start"); };
   });
-  renderer.render(QStringLiteral("startup_no_profile"), [](ScreenFixture& f, RootView&) {
-    f.auth.loadAppVersion();
-    f.user.setState(ViewState::NoDataAvailable);
+  renderer.render(QStringLiteral("welcome_start_failed"), [](Scene& s) {
+    s.service.failNext(kInitPath, 503, QStringLiteral("Down for maintenance"));
+    tap(s.find<AppButton>("signInButton"));
+    waitUntil([&s] { return s.navigator().messageBar()->isVisible(); }, "the message bar");
   });
-  renderer.render(QStringLiteral("startup_error"), [](ScreenFixture& f, RootView&) {
-    f.auth.loadAppVersion();
-    f.user.setError(QStringLiteral("Could not load your profile"));
+
+  renderer.render(QStringLiteral("sign_in_waiting"), [](Scene& s) {
+    awaitTask(s.app.auth.initSignIn());
+    s.navigator().push<SignInWaitingScreen>();
+    waitUntil([&s] { return s.app.time.nextDue().has_value(); }, "the first poll's answer");
+    s.find<WaitingDots>("waitingDots")->setProgress(0.3);
+    s.grabNow = true;
   });
-  renderer.render(QStringLiteral("message_bar"), [](ScreenFixture& f, RootView& root) {
-    f.auth.loadAppVersion();
-    root.navigator().showMessage(QStringLiteral("Could not reach sign-in service"));
+  renderer.render(QStringLiteral("signed_in"), [](Scene& s) {
+    s.approveSignIn();
+    s.navigator().clearAndShow<SignedInScreen>(Transition::None);
   });
-  renderer.render(QStringLiteral("buttons"),
-                  [](ScreenFixture&, RootView& root) { root.navigator().push<ButtonGalleryScreen>(); });
-  renderer.render(QStringLiteral("logo"),
-                  [](ScreenFixture&, RootView& root) { root.navigator().push<LogoSheetScreen>(); });
+
+  renderer.render(QStringLiteral("permissions"),
+                  [](Scene& s) { s.navigator().clearAndShow<PermissionsScreen>(Transition::None); });
+  renderer.render(QStringLiteral("permissions_granting"), [](Scene& s) {
+    s.app.grant(AppPermission::screenCapture);
+    s.navigator().clearAndShow<PermissionsScreen>(Transition::None);
+    QTest::qWait(40);
+    auto granting = s.app.permissions.request(AppPermission::appUsage);
+    s.grabNow = true;
+    s.cleanup = [&s] {
+      waitUntil([&s] { return !s.app.permissions.isRequesting(AppPermission::appUsage); }, "the consent");
+    };
+  });
+  renderer.render(QStringLiteral("permissions_all_granted"), [](Scene& s) {
+    for (AppPermission permission : allPermissions()) s.app.grant(permission);
+    s.navigator().clearAndShow<PermissionsScreen>(Transition::None);
+  });
+  renderer.render(QStringLiteral("permissions_scrolled"), [](Scene& s) {
+    s.app.grant(AppPermission::screenCapture);
+    s.navigator().clearAndShow<PermissionsScreen>(Transition::None);
+    QTest::qWait(40);
+    QScrollBar* bar = s.find<QScrollArea>("permissionsScroll")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  });
+
+  for (int page = 0; page < IntroScreen::kPages; ++page) {
+    renderer.render(QStringLiteral("intro_%1").arg(page + 1), [page](Scene& s) {
+      auto* intro = s.navigator().clearAndShow<IntroScreen>(Transition::None);
+      intro->pages()->setCurrentIndex(page, false);
+    });
+  }
+  renderer.render(QStringLiteral("intro_dragging"), [](Scene& s) {
+    auto* intro = s.navigator().clearAndShow<IntroScreen>(Transition::None);
+    QTest::qWait(40);
+    dragPagesBy(intro->pages(), -150);
+    s.grabNow = true;
+  });
+
+  renderer.render(QStringLiteral("all_set"), [](Scene& s) {
+    s.loadProfile();
+    s.navigator().clearAndShow<AllSetScreen>(Transition::None);
+  });
+  renderer.render(QStringLiteral("all_set_no_name"),
+                  [](Scene& s) { s.navigator().clearAndShow<AllSetScreen>(Transition::None); });
+
+  renderer.render(QStringLiteral("disclosure"),
+                  [](Scene& s) { s.navigator().clearAndShow<MonitoringDisclosureScreen>(Transition::None); });
+  renderer.render(QStringLiteral("disclosure_scrolled"), [](Scene& s) {
+    s.navigator().clearAndShow<MonitoringDisclosureScreen>(Transition::None);
+    QTest::qWait(40);
+    QScrollBar* bar = s.find<QScrollArea>("disclosureScroll")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  });
+
+  renderer.render(QStringLiteral("home"), [](Scene& s) { s.navigator().clearAndShow<HomeScreen>(Transition::None); });
+
+  renderer.render(QStringLiteral("buttons"), [](Scene& s) { s.navigator().push<ButtonGalleryScreen>(); });
+  renderer.render(QStringLiteral("logo"), [](Scene& s) { s.navigator().push<LogoSheetScreen>(); });
+  renderer.render(QStringLiteral("illustrations"), [](Scene& s) { s.navigator().push<IllustrationSheetScreen>(60); });
+  renderer.render(QStringLiteral("illustrations_small"),
+                  [](Scene& s) { s.navigator().push<IllustrationSheetScreen>(30); });
   return renderer.failed() ? 1 : 0;
 }

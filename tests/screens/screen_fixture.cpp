@@ -1,10 +1,36 @@
 #include "screen_fixture.h"
 
+#include "await_task.h"
+#include "navigator.h"
+#include "permission_service.h"
 #include "theme.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 
 namespace vantrel::test {
+namespace {
+
+const QString kClosedPort = QStringLiteral("http://127.0.0.1:9");
+
+}  // namespace
+
+ScreenFixture::ScreenFixture() : ScreenFixture(Options{}) {}
+
+ScreenFixture::ScreenFixture(const Options& options)
+    : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt),
+      apiClient(options.origin.isEmpty() ? kClosedPort : options.origin, tokens, time, time) {
+  if (options.store) awaitTask(storage.init());
+}
+
+void ScreenFixture::signIn(const QString& accessToken) {
+  awaitTask(tokens.saveAuthSession(accessToken));
+}
+
+void ScreenFixture::grant(AppPermission permission) {
+  awaitTask(storage.setBool(PermissionService::flagKey(permission), true));
+}
 
 void applyTheme() {
   static bool applied = false;
@@ -21,6 +47,22 @@ bool sameColor(const QColor& actual, const QColor& expected, int tolerance) {
 QColor blend(const QColor& under, const QColor& over, double opacity) {
   const auto mix = [opacity](int a, int b) { return qRound(a * (1.0 - opacity) + b * opacity); };
   return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+bool showUntilFirstFrame(Navigator& navigator) {
+  navigator.resize(360, 600);
+  navigator.show();
+  // The screen may move on (and go) as soon as it has painted.
+  const QPointer<Screen> screen = navigator.top();
+  return screen && QTest::qWaitFor([&screen] { return !screen || screen->hasPaintedFirstFrame(); });
+}
+
+QString topName(const Navigator& navigator) {
+  return navigator.top() ? navigator.top()->objectName() : QStringLiteral("none");
+}
+
+void tap(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 }  // namespace vantrel::test

@@ -2,20 +2,20 @@
 
 #include "api_client.h"
 #include "app_context.h"
-#include "app_paths.h"
 #include "auth_provider.h"
 #include "connectivity_service.h"
-#include "device_info.h"
+#include "fixed_app_paths.h"
+#include "fixed_device_info.h"
 #include "fixed_reachability.h"
 #include "package_info.h"
 #include "permission_provider.h"
 #include "permission_service.h"
+#include "recording_url_launcher.h"
 #include "storage_service.h"
 #include "sync_manager.h"
 #include "token_protector.h"
 #include "tracker_provider.h"
 #include "tracking_api.h"
-#include "url_launcher.h"
 #include "user_local_storage.h"
 #include "user_provider.h"
 #include "user_service.h"
@@ -23,6 +23,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTemporaryDir>
+
+namespace vantrel {
+class Navigator;
+class Screen;
+}  // namespace vantrel
 
 namespace vantrel::test {
 
@@ -32,36 +38,36 @@ class FixedPackageInfo final : public PackageInfo {
   QString buildNumber() const override { return QStringLiteral("13"); }
 };
 
-class NoAppPaths final : public AppPaths {
- public:
-  std::optional<QString> applicationSupportDirectory() const override { return std::nullopt; }
-  std::optional<QString> documentsDirectory() const override { return std::nullopt; }
-};
-
-class NoBrowser final : public UrlLauncher {
- public:
-  bool openExternal(const QUrl&) override { return false; }
-};
-
-class FixedDeviceInfo final : public DeviceInfo {
- public:
-  QString computerName() const override { return QStringLiteral("Test Desk"); }
-  QString hostName() const override { return QStringLiteral("test-desk"); }
-};
-
 // Everything a screen can reach, on virtual time, with every state holder in its initial state.
+//
+// By default there is no preferences store (no one is signed in and nothing is kept) and the API client points at
+// a closed loopback port. Options give it a store in a fresh folder and a real service to talk to:
+//
+//   ScreenFixture f({.origin = service.origin(), .store = true});
 struct ScreenFixture {
+  struct Options {
+    QString origin;  // empty: a closed loopback port
+    bool store = false;
+  };
+
+  ScreenFixture();
+  explicit ScreenFixture(const Options& options);
+
+  // Stores a token as a sign-in would.
+  void signIn(const QString& accessToken);
+  // Records a consent as granting it would.
+  void grant(AppPermission permission);
+
   VirtualTime time;
   FixedPackageInfo packageInfo;
-  NoAppPaths paths;
-  NoBrowser browser;
+  QTemporaryDir folder;
+  FixedAppPaths paths;
+  RecordingUrlLauncher browser;
   FixedDeviceInfo deviceInfo;
-  // Without paths the storage has no store: no one is signed in and nothing is kept.
   StorageService storage{paths};
   TokenProtector tokenProtector{paths};
   UserLocalStorage tokens{storage, tokenProtector, time};
-  // Never called by these tests; a closed loopback port in case one ever is.
-  ApiClient apiClient{QStringLiteral("http://127.0.0.1:9"), tokens, time, time};
+  ApiClient apiClient;
   UserService userService{apiClient};
   TrackingApi trackingApi{apiClient};
   FixedReachability reachability;
@@ -83,5 +89,15 @@ bool sameColor(const QColor& actual, const QColor& expected, int tolerance = 2);
 
 // `over` painted at `opacity` on an opaque `under`.
 QColor blend(const QColor& under, const QColor& over, double opacity);
+
+// Shows the navigator at the window's size, offscreen, and waits until the screen on top has drawn its first
+// frame (and so started what it does when shown).
+bool showUntilFirstFrame(Navigator& navigator);
+
+// The screen on top's object name ("welcomeScreen"), or "none".
+QString topName(const Navigator& navigator);
+
+// A click on the middle of the widget, as a user's would land (only on a visible, usable control).
+void tap(QWidget* widget);
 
 }  // namespace vantrel::test

@@ -5,6 +5,7 @@
 #include "startup_screen.h"
 #include "svg_picture.h"
 #include "theme.h"
+#include "welcome_screen.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@ using vantrel::SvgPicture;
 using vantrel::Theme;
 using vantrel::Transition;
 using vantrel::ViewState;
+using vantrel::WelcomeScreen;
 using namespace vantrel::test;
 
 namespace {
@@ -105,11 +107,13 @@ class TestStartupScreen : public QObject {
   }
 
   // The window's content: the startup screen on the dark page, in en_US, and a signal once its first frame is out.
+  // With no one signed in, the screen moves on to the welcome screen once that frame is out.
   void rootViewStartsOnTheStartupScreen() {
     ScreenFixture fixture;
     const QLocale systemLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RootView root(fixture.context);
+    QVERIFY(root.navigator().isOnTop<StartupScreen>());
     QSignalSpy painted(&root, &RootView::firstFramePainted);
     root.show();
     QVERIFY(painted.wait());
@@ -117,7 +121,7 @@ class TestStartupScreen : public QObject {
     QCOMPARE(painted.count(), 1);
     QLocale::setDefault(systemLocale);
 
-    QVERIFY(root.navigator().isOnTop<StartupScreen>());
+    QVERIFY(root.navigator().isOnTop<WelcomeScreen>());
     QCOMPARE(root.navigator().depth(), 1);
     QCOMPARE(root.size(), QSize(360, 600));
     QCOMPARE(root.windowTitle(), QStringLiteral("Vantrel Desktop"));

@@ -13,7 +13,6 @@ namespace {
 constexpr int kIconSize = 18;
 constexpr int kIconGap = 8;
 constexpr int kHorizontalPadding = 16;
-constexpr int kSpinnerSize = 18;
 
 }  // namespace
 
@@ -66,6 +65,17 @@ void AppButton::setBorderColor(const QColor& color) {
   update();
 }
 
+void AppButton::setCornerRadius(int radius) {
+  m_radius = radius;
+  update();
+}
+
+void AppButton::setSpinnerSize(int side) {
+  m_spinnerSize = side;
+  updateGeometry();
+  update();
+}
+
 QSize AppButton::sizeHint() const {
   const QFontMetrics metrics(font());
   int width = 2 * kHorizontalPadding + metrics.horizontalAdvance(text());
@@ -74,7 +84,7 @@ QSize AppButton::sizeHint() const {
 }
 
 QSize AppButton::minimumSizeHint() const {
-  return {2 * kHorizontalPadding + kSpinnerSize, height()};
+  return {2 * kHorizontalPadding + m_spinnerSize, height()};
 }
 
 void AppButton::onClicked() {
@@ -148,7 +158,7 @@ void AppButton::paintEvent(QPaintEvent*) {
   const bool outlined = m_border.alpha() > 0;
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
-  shape.addRoundedRect(outlined ? frame : QRectF(rect()), kCornerRadius, kCornerRadius);
+  shape.addRoundedRect(outlined ? frame : QRectF(rect()), m_radius, m_radius);
   painter.fillPath(shape, fill);
   if (outlined) {
     painter.setPen(QPen(m_border, 1));
@@ -156,11 +166,11 @@ void AppButton::paintEvent(QPaintEvent*) {
   }
   if (hasFocus() && m_focusRing) {
     painter.setPen(QPen(Theme::kLightAccent, 2));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius - 1, m_radius - 1);
   }
 
   if (m_loading) {
-    QRectF spinner(0, 0, kSpinnerSize, kSpinnerSize);
+    QRectF spinner(0, 0, m_spinnerSize, m_spinnerSize);
     spinner.moveCenter(QRectF(rect()).center());
     Spinner::paintFrame(painter, spinner, m_spin.currentValue().toReal(), m_content);
     return;

@@ -20,6 +20,7 @@ class AppButton : public QAbstractButton {
  public:
   static constexpr int kDefaultHeight = 44;
   static constexpr int kCornerRadius = 8;
+  static constexpr int kDefaultSpinnerSize = 18;
 
   explicit AppButton(const QString& text = {}, QWidget* parent = nullptr);
 
@@ -39,6 +40,12 @@ class AppButton : public QAbstractButton {
   void setBorderColor(const QColor& color);
   QColor fillColor() const { return m_fill; }
   QColor contentColor() const { return m_content; }
+
+  // Small inline buttons (a card's "Grant") are rounder for their size and carry a smaller spinner.
+  void setCornerRadius(int radius);
+  int cornerRadius() const { return m_radius; }
+  void setSpinnerSize(int side);
+  int spinnerSize() const { return m_spinnerSize; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -64,6 +71,8 @@ class AppButton : public QAbstractButton {
   QColor m_fill;
   QColor m_content;
   QColor m_border = Qt::transparent;
+  int m_radius = kCornerRadius;
+  int m_spinnerSize = kDefaultSpinnerSize;
   QVariantAnimation m_spin;
 };
 

@@ -23,6 +23,7 @@ enum class Icon : char16_t {
   Play = 0xe037,
   Settings = 0xe8b8,
   Stop = 0xe047,
+  ToggleOn = 0xe9f6,
   Upload = 0xe2c6,
 };
 

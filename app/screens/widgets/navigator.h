@@ -85,6 +85,8 @@ class Navigator : public QWidget {
   void setAnimated(bool animated) { m_animated = animated; }
   bool isAnimated() const { return m_animated; }
   bool isTransitionRunning() const { return m_transition.state() == QAbstractAnimation::Running; }
+  // How the screen on top is entering; None once it is in place.
+  Transition runningTransition() const { return isTransitionRunning() ? m_kind : Transition::None; }
   // Jumps a running transition to its end state.
   void finishTransition();
 

@@ -1,0 +1,90 @@
+#include "all_set_screen.h"
+
+#include "app_button.h"
+#include "app_context.h"
+#include "asset_paths.h"
+#include "auth_provider.h"
+#include "home_screen.h"
+#include "icons.h"
+#include "intro_screen.h"
+#include "monitoring_disclosure_screen.h"
+#include "monitoring_info_flag.h"
+#include "navigator.h"
+#include "paragraph.h"
+#include "screen_parts.h"
+#include "svg_picture.h"
+#include "theme.h"
+#include "user_provider.h"
+
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+AllSetScreen::AllSetScreen(Navigator& navigator)
+    : Screen(navigator),
+      m_headline(ScreenParts::title({}, this, 24, 1.3)),
+      m_start(new AppButton(QStringLiteral("Start tracking"), this)),
+      m_lookAround(ScreenParts::secondaryButton(QStringLiteral("Take another look around"), this)) {
+  setObjectName(QStringLiteral("allSetScreen"));
+
+  auto* picture = new SvgPicture(AssetPaths::successPurple(), QSize(80, 80), this);
+  picture->setObjectName(QStringLiteral("allSetPicture"));
+  m_headline->setObjectName(QStringLiteral("allSetHeadline"));
+  Paragraph* body = ScreenParts::body(
+      QStringLiteral("Choose a project and hit Start Timer to\nbegin tracking your first session."), this, 14, 1.5);
+  body->setObjectName(QStringLiteral("allSetBody"));
+
+  m_start->setObjectName(QStringLiteral("startTrackingButton"));
+  m_start->setIcon(Icons::icon(Icon::Play, Theme::kText));
+  m_start->setOnTap([this] { startTracking(); });
+  m_lookAround->setObjectName(QStringLiteral("lookAroundButton"));
+  m_lookAround->setOnTap([this] { this->navigator().replaceWith<IntroScreen>(Transition::SlideFromLeft); });
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 0, 20, 0);
+  column->setSpacing(0);
+  column->addStretch(4);
+  column->addWidget(picture, 0, Qt::AlignHCenter);
+  column->addSpacing(24);
+  column->addWidget(m_headline);
+  column->addSpacing(12);
+  column->addWidget(body);
+  column->addSpacing(34);
+  column->addWidget(m_start);
+  column->addSpacing(12);
+  column->addWidget(m_lookAround);
+  column->addStretch(5);
+
+  connect(&context().auth, &StateHolder::changed, this, &AllSetScreen::render);
+  connect(&context().user, &StateHolder::changed, this, &AllSetScreen::render);
+  render();
+}
+
+void AllSetScreen::render() {
+  // The approval names the user right after a sign-in; after a restart only the profile does.
+  QString name;
+  if (const std::optional<AuthUser> user = context().auth.user()) name = user->firstName.value_or(QString());
+  if (name.isEmpty()) {
+    if (const std::optional<UserProfile> profile = context().user.profile()) {
+      name = profile->firstName.value_or(QString());
+    }
+  }
+  if (name.isEmpty()) {
+    m_headline->setText(QStringLiteral("You're all set!"));
+    m_headline->setHighlight(0, 0, Theme::kAccent);
+    return;
+  }
+  const QString lead = QStringLiteral("You're all set, ");
+  m_headline->setText(lead + name + u'!');
+  m_headline->setHighlight(int(lead.size()), int(name.size()), Theme::kAccent);
+}
+
+void AllSetScreen::startTracking() {
+  if (MonitoringInfoFlag::seen(context().storage)) {
+    navigator().clearAndShow<HomeScreen>(Transition::SlideFromRight);
+  } else {
+    navigator().replaceWith<MonitoringDisclosureScreen>(Transition::SlideFromRight);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,391 @@
+#include "all_set_screen.h"
+#include "app_button.h"
+#include "await_task.h"
+#include "home_screen.h"
+#include "intro_screen.h"
+#include "log_capture.h"
+#include "monitoring_disclosure_screen.h"
+#include "monitoring_info_flag.h"
+#include "navigator.h"
+#include "page_view.h"
+#include "paragraph.h"
+#include "permission_card.h"
+#include "permissions_screen.h"
+#include "root_view.h"
+#include "screen_fixture.h"
+#include "step_indicator.h"
+#include "welcome_screen.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+// The app somewhere in onboarding, with a preferences store of its own, the navigator shown and animating.
+struct Onboarding {
+  explicit Onboarding(bool store = true) : app({QString(), store}) {}
+
+  // Shows a stack of screens, bottom first, and waits for the top one's first frame.
+  template <class First, class... Rest>
+  bool open() {
+    navigator.clearAndShow<First>(Transition::None);
+    (navigator.push<Rest>(), ...);
+    navigator.finishTransition();
+    return showUntilFirstFrame(navigator);
+  }
+
+  template <class T = AppButton>
+  T* find(const QString& name) const {
+    return navigator.top() ? navigator.top()->findChild<T*>(name) : nullptr;
+  }
+  IntroScreen* intro() const { return qobject_cast<IntroScreen*>(navigator.top()); }
+  QString nextLabel() const { return find(QStringLiteral("introNextButton"))->text(); }
+  int introPage() const { return intro()->pages()->currentIndex(); }
+
+  void seeDisclosure() { awaitTask(app.storage.setBool(MonitoringInfoFlag::kKey, true)); }
+  // The flag as the next start will read it from the file.
+  bool disclosureSeenOnDisk() {
+    StorageService reread(app.paths);
+    awaitTask(reread.init());
+    return MonitoringInfoFlag::seen(reread);
+  }
+
+  ScreenFixture app;
+  Navigator navigator{app.context};
+};
+
+// A drag on the page on display (its title), as far as `share` of the width; negative moves to the left.
+void dragPages(PageView* pages, qreal share) {
+  QWidget* grabbed = pages->page(pages->currentIndex())->findChildren<Paragraph*>().value(0);
+  QVERIFY(grabbed);
+  const QPoint start = pages->rect().center();
+  const QPoint end = start + QPoint(qRound(share * pages->width()), 0);
+  QTest::mousePress(grabbed, Qt::LeftButton, {}, grabbed->mapFrom(pages, start));
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint at = start + (end - start) * step / 4;
+    QTest::mouseMove(grabbed, grabbed->mapFrom(pages, at));
+  }
+  QTest::mouseRelease(grabbed, Qt::LeftButton, {}, grabbed->mapFrom(pages, end));
+}
+
+// One horizontal wheel event from a touchpad at a given moment.
+void swipe(PageView* pages, int angleX, quint64 at, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+  const QPointF centre = QRectF(pages->rect()).center();
+  QWheelEvent event(centre, pages->mapToGlobal(centre), QPoint(), QPoint(angleX, 0), Qt::NoButton, Qt::NoModifier,
+                    phase, false);
+  event.setTimestamp(at);
+  QApplication::sendEvent(pages, &event);
+}
+
+}  // namespace
+
+class TestOnboarding : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { applyTheme(); }
+
+  void grantingEveryConsentClearsTheWarning() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<PermissionsScreen>());
+    auto* warning = onboarding.find<QLabel>(QStringLiteral("permissionsWarning"));
+    QVERIFY(warning->isVisibleTo(onboarding.navigator.top()));
+    QCOMPARE(warning->text(), QStringLiteral("Some features will be limited without required permissions"));
+
+    for (AppPermission permission : allPermissions()) {
+      const QString name = PermissionCard::nameOf(permission);
+      auto* card = onboarding.find<PermissionCard>(name + u"Card");
+      QVERIFY(card->grantButton()->isVisibleTo(card));
+      QVERIFY(!card->checkMark()->isVisibleTo(card));
+      tap(card->grantButton());
+      QTRY_VERIFY(onboarding.app.permissions.isGranted(permission));
+      QVERIFY(!card->grantButton()->isVisibleTo(card));
+      QVERIFY(card->checkMark()->isVisibleTo(card));
+      QCOMPARE(card->borderColor(), QColor(0x2B, 0xD1, 0x7E, 0x80));
+      // The warning goes with the last consent, not before.
+      QCOMPARE(warning->isVisibleTo(onboarding.navigator.top()), !onboarding.app.permissions.allRequiredGranted());
+    }
+    QVERIFY(!warning->isVisibleTo(onboarding.navigator.top()));
+    QVERIFY(onboarding.find(QStringLiteral("continueButton"))->acceptsTaps());
+
+    StorageService reread(onboarding.app.paths);
+    awaitTask(reread.init());
+    for (AppPermission permission : allPermissions()) {
+      QCOMPARE(reread.getBool(PermissionService::flagKey(permission)), std::optional<bool>(true));
+    }
+  }
+
+  void grantPressedTwiceRecordsOnce() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<PermissionsScreen>());
+    LogCapture logs;
+    AppButton* grant = onboarding.find(QStringLiteral("appUsageGrantButton"));
+
+    tap(grant);
+    QVERIFY(grant->isLoading());
+    QVERIFY(!grant->acceptsTaps());
+    tap(grant);
+    QTRY_VERIFY(onboarding.app.permissions.isGranted(AppPermission::appUsage));
+
+    QCOMPARE(logs.count(QStringLiteral("permission request for AppPermission.appUsage initiated")), 1);
+    QCOMPARE(logs.records().size(), size_t(1));
+    QVERIFY(!onboarding.app.permissions.isGranted(AppPermission::screenCapture));
+  }
+
+  // "Continue" never waits for consents; where it leads depends only on the disclosure having been seen.
+  void continueLeadsOnByTheDisclosureFlag_data() {
+    QTest::addColumn<bool>("seen");
+    QTest::addColumn<QString>("lands");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("disclosure not seen: the introduction") << false << "introScreen" << 2;
+    QTest::newRow("disclosure seen: home, alone on the stack") << true << "homeScreen" << 1;
+  }
+
+  void continueLeadsOnByTheDisclosureFlag() {
+    QFETCH(bool, seen);
+    QFETCH(QString, lands);
+    QFETCH(int, depth);
+    Onboarding onboarding;
+    if (seen) onboarding.seeDisclosure();
+    QVERIFY((onboarding.open<WelcomeScreen, PermissionsScreen>()));
+
+    tap(onboarding.find(QStringLiteral("continueButton")));
+
+    QCOMPARE(topName(onboarding.navigator), lands);
+    QCOMPARE(onboarding.navigator.depth(), depth);
+    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
+  }
+
+  void theIntroTurnsWithItsButton() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<IntroScreen>());
+    auto* steps = onboarding.find<StepIndicator>(QStringLiteral("introSteps"));
+    QCOMPARE(onboarding.introPage(), 0);
+    QCOMPARE(steps->current(), 0);
+    QCOMPARE(onboarding.nextLabel(), QStringLiteral("Next"));
+
+    tap(onboarding.find(QStringLiteral("introNextButton")));
+    QCOMPARE(onboarding.introPage(), 1);
+    QVERIFY(onboarding.intro()->pages()->isTurning());
+    QCOMPARE(steps->current(), 1);
+    QCOMPARE(onboarding.nextLabel(), QStringLiteral("Next"));
+
+    tap(onboarding.find(QStringLiteral("introNextButton")));
+    QCOMPARE(onboarding.introPage(), 2);
+    QCOMPARE(steps->current(), 2);
+    QCOMPARE(onboarding.nextLabel(), QStringLiteral("Show me around"));
+    QCOMPARE(onboarding.find<Paragraph>(QStringLiteral("introTitle3"))->text(),
+             QStringLiteral("Submit timesheets\nin one click"));
+
+    tap(onboarding.find(QStringLiteral("introNextButton")));
+    QVERIFY(onboarding.navigator.isOnTop<AllSetScreen>());
+    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
+  }
+
+  void skipIntroLeadsToAllSetFromAnyPage_data() {
+    QTest::addColumn<int>("page");
+    for (int page = 0; page < IntroScreen::kPages; ++page) QTest::addRow("page %d", page + 1) << page;
+  }
+
+  void skipIntroLeadsToAllSetFromAnyPage() {
+    QFETCH(int, page);
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<IntroScreen>());
+    onboarding.intro()->pages()->setCurrentIndex(page, false);
+
+    tap(onboarding.find(QStringLiteral("skipIntroButton")));
+
+    QVERIFY(onboarding.navigator.isOnTop<AllSetScreen>());
+    QCOMPARE(onboarding.navigator.depth(), 1);
+  }
+
+  // A drag turns one page in its direction once it passes a fifth of the width; shorter ones, and drags past either
+  // end, spring back.
+  void draggingTurnsThePages_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<int>("to");
+    QTest::newRow("to the left: the next page") << 0 << -0.4 << 1;
+    QTest::newRow("to the right: the previous page") << 2 << 0.4 << 1;
+    QTest::newRow("a long drag still turns one page") << 0 << -0.9 << 1;
+    QTest::newRow("too short: springs back") << 1 << -0.1 << 1;
+    QTest::newRow("before the first page") << 0 << 0.5 << 0;
+    QTest::newRow("beyond the last page") << 2 << -0.5 << 2;
+  }
+
+  void draggingTurnsThePages() {
+    QFETCH(int, from);
+    QFETCH(double, share);
+    QFETCH(int, to);
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<IntroScreen>());
+    PageView* pages = onboarding.intro()->pages();
+    pages->setCurrentIndex(from, false);
+
+    dragPages(pages, share);
+
+    QCOMPARE(pages->currentIndex(), to);
+    QCOMPARE(onboarding.find<StepIndicator>(QStringLiteral("introSteps"))->current(), to);
+    pages->finishTurn();
+    QCOMPARE(pages->position(), qreal(to));
+    QCOMPARE(pages->page(to)->x(), 0);
+  }
+
+  // After swiping back from the last page, the button belongs to page 2 again.
+  void afterDraggingBackThePrimaryButtonIsNextAgain() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<IntroScreen>());
+    PageView* pages = onboarding.intro()->pages();
+    dragPages(pages, -0.5);
+    pages->finishTurn();
+    dragPages(pages, -0.5);
+    pages->finishTurn();
+    QCOMPARE(onboarding.nextLabel(), QStringLiteral("Show me around"));
+
+    dragPages(pages, 0.5);
+    pages->finishTurn();
+    QCOMPARE(pages->currentIndex(), 1);
+    QCOMPARE(onboarding.nextLabel(), QStringLiteral("Next"));
+
+    tap(onboarding.find(QStringLiteral("introNextButton")));
+    QCOMPARE(pages->currentIndex(), 2);
+    QVERIFY(onboarding.navigator.isOnTop<IntroScreen>());
+  }
+
+  // A two-finger swipe arrives as a run of small horizontal wheel events: one run turns one page.
+  void aTouchpadSwipeTurnsOnePage() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<IntroScreen>());
+    PageView* pages = onboarding.intro()->pages();
+
+    quint64 at = 1000;
+    for (int event = 0; event < 10; ++event) swipe(pages, -30, at += 16);
+    QCOMPARE(pages->currentIndex(), 1);
+
+    QWheelEvent vertical(QPointF(10, 10), pages->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -360), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pages, &vertical);
+    QCOMPARE(pages->currentIndex(), 1);
+
+    // After a pause, a swipe the other way is a new one.
+    at += PageView::kSwipeGapMs + 100;
+    for (int event = 0; event < 5; ++event) swipe(pages, 40, at += 16);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(onboarding.find<StepIndicator>(QStringLiteral("introSteps"))->current(), 0);
+
+    // A swipe whose gesture phases say it began anew turns again without a pause.
+    swipe(pages, -120, at += 16, Qt::ScrollBegin);
+    QCOMPARE(pages->currentIndex(), 1);
+    swipe(pages, -120, at += 16, Qt::ScrollMomentum);
+    QCOMPARE(pages->currentIndex(), 1);
+  }
+
+  void startTrackingLeadsOnByTheDisclosureFlag_data() {
+    QTest::addColumn<bool>("seen");
+    QTest::addColumn<QString>("lands");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("disclosure not seen") << false << "monitoringDisclosureScreen" << 2;
+    QTest::newRow("disclosure seen") << true << "homeScreen" << 1;
+  }
+
+  void startTrackingLeadsOnByTheDisclosureFlag() {
+    QFETCH(bool, seen);
+    QFETCH(QString, lands);
+    QFETCH(int, depth);
+    Onboarding onboarding;
+    if (seen) onboarding.seeDisclosure();
+    QVERIFY((onboarding.open<WelcomeScreen, AllSetScreen>()));
+
+    tap(onboarding.find(QStringLiteral("startTrackingButton")));
+
+    QCOMPARE(topName(onboarding.navigator), lands);
+    QCOMPARE(onboarding.navigator.depth(), depth);
+    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
+  }
+
+  void takeAnotherLookStartsTheIntroAgain() {
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<AllSetScreen>());
+
+    tap(onboarding.find(QStringLiteral("lookAroundButton")));
+
+    QVERIFY(onboarding.navigator.isOnTop<IntroScreen>());
+    QCOMPARE(onboarding.introPage(), 0);
+    QCOMPARE(onboarding.navigator.depth(), 1);
+    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromLeft);
+  }
+
+  void confirmingTheDisclosureIsRememberedAndGoesHome_data() {
+    QTest::addColumn<bool>("store");
+    QTest::newRow("with a preferences store") << true;
+    QTest::newRow("without one: home all the same, nothing remembered") << false;
+  }
+
+  void confirmingTheDisclosureIsRememberedAndGoesHome() {
+    QFETCH(bool, store);
+    Onboarding onboarding(store);
+    QVERIFY((onboarding.open<WelcomeScreen, MonitoringDisclosureScreen>()));
+    AppButton* understand = onboarding.find(QStringLiteral("understandButton"));
+    QCOMPARE(understand->text(), QStringLiteral("I understand, continue"));
+    QCOMPARE(understand->height(), 52);
+
+    tap(understand);
+    QTRY_VERIFY(onboarding.navigator.isOnTop<HomeScreen>());
+
+    QCOMPARE(onboarding.navigator.depth(), 1);
+    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
+    QCOMPARE(MonitoringInfoFlag::seen(onboarding.app.storage), store);
+    if (store) QVERIFY(onboarding.disclosureSeenOnDisk());
+  }
+
+  // From the start of the app: the first run passes every onboarding screen; once the disclosure is seen, a start
+  // with a consent missing goes Permissions → "Continue" → home.
+  void theWholeOnboarding_data() {
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("first run") << false;
+    QTest::newRow("disclosure seen, one consent missing") << true;
+  }
+
+  void theWholeOnboarding() {
+    QFETCH(bool, seen);
+    Onboarding onboarding;
+    ScreenFixture& app = onboarding.app;
+    app.signIn(QStringLiteral("header.payload.signature"));
+    app.reachability.kinds = {ConnectionKind::none};
+    if (seen) {
+      onboarding.seeDisclosure();
+      for (AppPermission permission : allPermissions().mid(1)) app.grant(permission);
+    }
+    RootView root(app.context);
+    root.navigator().setAnimated(false);
+    root.show();
+    Navigator& navigator = root.navigator();
+    const auto press = [&navigator](const char* name) {
+      tap(navigator.top()->findChild<AppButton*>(QLatin1String(name)));
+    };
+    QTRY_COMPARE(topName(navigator), QStringLiteral("permissionsScreen"));
+
+    press("continueButton");
+    if (!seen) {
+      QCOMPARE(topName(navigator), QStringLiteral("introScreen"));
+      press("introNextButton");
+      press("introNextButton");
+      press("introNextButton");
+      QCOMPARE(topName(navigator), QStringLiteral("allSetScreen"));
+      press("startTrackingButton");
+      QCOMPARE(topName(navigator), QStringLiteral("monitoringDisclosureScreen"));
+      press("understandButton");
+      QTRY_COMPARE(topName(navigator), QStringLiteral("homeScreen"));
+    }
+    QCOMPARE(topName(navigator), QStringLiteral("homeScreen"));
+    QCOMPARE(navigator.depth(), 1);
+    QVERIFY(onboarding.disclosureSeenOnDisk());
+  }
+};
+
+QTEST_MAIN(TestOnboarding)
+#include "test_onboarding.moc"

@@ -1,0 +1,239 @@
+// The real program under a private X server, against the local service, driven only by real
+// pointer events: from a clean profile through sign-in and onboarding to the home screen, and on
+// the next start straight to the home screen.
+//
+// Where to click comes from the same screens laid out offscreen at the window's size, found by
+// their objectNames; which screen is showing is told by comparing the window with that layout.
+#include "all_set_screen.h"
+#include "await_task.h"
+#include "dev_service.h"
+#include "home_screen.h"
+#include "intro_screen.h"
+#include "monitoring_disclosure_screen.h"
+#include "navigator.h"
+#include "permissions_screen.h"
+#include "screen_fixture.h"
+#include "welcome_screen.h"
+#include "x_session.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace vantrel;
+using test::DevService;
+using test::XSession;
+
+namespace {
+
+constexpr quint16 kBuildPort = 8787;  // the dev build's service origin
+constexpr double kSameScreen = 0.01;  // share of pixels a frame may differ in from the layout it shows
+
+// The screens laid out offscreen exactly as the window shows them.
+class Layout {
+ public:
+  Layout() {
+    test::applyTheme();
+    m_navigator.resize(360, 600);
+    m_navigator.setAnimated(false);
+    m_navigator.show();
+  }
+
+  template <class S>
+  S& show() {
+    S* screen = m_navigator.clearAndShow<S>(Transition::None);
+    QCoreApplication::processEvents();
+    return *screen;
+  }
+  QImage picture() { return m_navigator.grab().toImage(); }
+  // The centre of a named control, in window coordinates.
+  QPoint centreOf(const QString& name) {
+    auto* widget = m_navigator.top()->findChild<QWidget*>(name);
+    if (!widget) qFatal("no control named %s", qPrintable(name));
+    return widget->mapTo(&m_navigator, widget->rect().center());
+  }
+  test::ScreenFixture& fixture() { return m_fixture; }
+
+ private:
+  test::ScreenFixture m_fixture;
+  Navigator m_navigator{m_fixture.context};
+};
+
+// The share of pixels that clearly differ: the screens are mostly background, so an average of
+// colours would hide a whole different screen, while antialiasing changes only a few pixels a little.
+double difference(const QImage& a, const QImage& b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return 1.0;
+  const QImage left = a.convertToFormat(QImage::Format_RGB32);
+  const QImage right = b.convertToFormat(QImage::Format_RGB32);
+  qint64 differing = 0;
+  for (int y = 0; y < left.height(); ++y) {
+    const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+    const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+    for (int x = 0; x < left.width(); ++x) {
+      const int most = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                 std::abs(qBlue(l[x]) - qBlue(r[x]))});
+      if (most > 64) ++differing;
+    }
+  }
+  return double(differing) / (left.width() * left.height());
+}
+
+// One run of vantrel_desktop in the session, with its own home folder.
+class Program {
+ public:
+  Program(const XSession& x, const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", x.display());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("HOME", home);
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {});
+  }
+  ~Program() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) m_process.kill();
+  }
+  bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+ private:
+  QProcess m_process;
+};
+
+}  // namespace
+
+class TestFirstRun : public QObject {
+  Q_OBJECT
+
+ private:
+  XSession* m_x = nullptr;
+  QString m_window;
+
+  // Waits until the window shows what the layout shows.
+  bool waitForScreen(const QImage& expected, int timeoutMs = 15000) {
+    QElapsedTimer clock;
+    clock.start();
+    double last = 1.0;
+    while (clock.elapsed() < timeoutMs) {
+      last = difference(m_x->grab(m_window), expected);
+      if (last < kSameScreen) {
+        qInfo("the window matches the expected screen (%.4f of pixels differ)", last);
+        return true;
+      }
+      QThread::msleep(250);
+    }
+    qWarning("the window still differs from the expected screen by %.3f", last);
+    return false;
+  }
+
+  void click(const QPoint& at) {
+    QVERIFY(m_x->click(m_window, at.x(), at.y()));
+    QThread::msleep(600);  // past the transition the click starts
+  }
+
+ private slots:
+  void fromACleanProfileToTheHomeScreen() {
+    XSession x;
+    QVERIFY2(x.isRunning(), qPrintable(x.errorString()));
+    m_x = &x;
+    DevService::Options options;
+    options.autoApprove = true;
+    options.port = kBuildPort;
+    DevService service(options);
+    if (!service.isRunning()) QSKIP(qPrintable("the dev build's service port is taken: " + service.errorString()));
+    QTemporaryDir home;
+    Layout layout;
+
+    {
+      Program first(x, home.path());
+      m_window = x.waitForWindow("Vantrel Desktop");
+      QVERIFY2(!m_window.isEmpty(), "the window never showed");
+
+      layout.show<WelcomeScreen>();
+      const QImage welcome = layout.picture();
+      QVERIFY(waitForScreen(welcome));
+      click(layout.centreOf("signInButton"));
+
+      // Approved at the first poll; three seconds on the signed-in screen, then the permissions.
+      auto& permissions = layout.show<PermissionsScreen>();
+      const QImage permissionsPicture = layout.picture();
+      QVERIFY(waitForScreen(permissionsPicture, 20000));
+      auto* scroll = permissions.findChild<QScrollArea*>("permissionsScroll");
+      const QList<std::pair<AppPermission, const char*>> cards{{AppPermission::screenCapture, "screenCapture"},
+                                                                {AppPermission::appUsage, "appUsage"},
+                                                                {AppPermission::browserUrlActivity, "browserUrlActivity"},
+                                                                {AppPermission::notifications, "notifications"}};
+      for (const auto& [permission, card] : cards) {
+        const QString grant = QString::fromLatin1(card) + "GrantButton";
+        QWidget* button = permissions.findChild<QWidget*>(grant);
+        QVERIFY2(button, qPrintable(grant));
+        // A card below the fold: scroll both the window and the layout to the end of the list.
+        if (scroll && !scroll->viewport()->rect().contains(button->mapTo(scroll->viewport(), button->rect().center()))) {
+          const QPoint over = layout.centreOf("permissionsScroll");
+          QVERIFY(x.scrollDown(m_window, over.x(), over.y(), 15));
+          scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+          QThread::msleep(300);
+        }
+        click(layout.centreOf(grant));
+        // The layout follows, so the next card is found where the window now shows it.
+        test::awaitTask(layout.fixture().permissions.request(permission));
+        QCoreApplication::processEvents();
+      }
+      click(layout.centreOf("continueButton"));
+
+      layout.show<IntroScreen>();
+      click(layout.centreOf("introNextButton"));
+      click(layout.centreOf("introNextButton"));
+      click(layout.centreOf("introNextButton"));
+
+      layout.show<AllSetScreen>();
+      click(layout.centreOf("startTrackingButton"));
+
+      layout.show<MonitoringDisclosureScreen>();
+      click(layout.centreOf("understandButton"));
+
+      layout.show<HomeScreen>();
+      // The comparison must be able to tell the screens apart for the checks above to mean anything.
+      qInfo("home vs welcome %.4f, home vs permissions %.4f", difference(layout.picture(), welcome),
+            difference(layout.picture(), permissionsPicture));
+      QVERIFY(difference(layout.picture(), welcome) > 2 * kSameScreen);
+      QVERIFY(difference(layout.picture(), permissionsPicture) > 2 * kSameScreen);
+      QVERIFY(waitForScreen(layout.picture()));
+    }
+
+    QFile prefs(home.filePath("data/Vantrel/Vantrel/vantrel_prefs.json"));
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(prefs.readAll()).object();
+    prefs.close();
+    for (const char* key : {"vantrel.access_token", "vantrel.token_expiry", "vantrel.perm_screen_capture_windows",
+                            "vantrel.perm_app_usage_windows", "vantrel.perm_browser_url_activity_windows",
+                            "vantrel.perm_notifications_windows", "vantrel.monitoring_info_seen"}) {
+      QVERIFY2(stored.contains(key), key);
+    }
+
+    // The next start knows the user and every consent: the profile is loaded and the home screen shows.
+    QVERIFY(service.clearJournal());
+    {
+      Program second(x, home.path());
+      m_window = x.waitForWindow("Vantrel Desktop");
+      QVERIFY2(!m_window.isEmpty(), "the window never showed");
+      QVERIFY(waitForScreen(layout.picture()));
+      QCOMPARE(service.journal("/api/v1/users/me").size(), 1);
+      QCOMPARE(service.journal("/api/v1/auth/desktop/init").size(), 0);
+    }
+  }
+};
+
+QTEST_MAIN(TestFirstRun)
+#include "test_first_run.moc"
