@@ -1,9 +1,8 @@
 #include "api_client.h"
 #include "api_outcome.h"
+#include "client_under_test.h"
 #include "dev_service.h"
 #include "log_capture.h"
-#include "memory_token_store.h"
-#include "virtual_time.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,9 +19,7 @@ class TestApiClient : public QObject {
  private:
   std::unique_ptr<DevService> m_service;
   // A fresh client for every test function.
-  std::unique_ptr<test::VirtualTime> m_time;
-  std::unique_ptr<test::MemoryTokenStore> m_tokens;
-  std::unique_ptr<ApiClient> m_client;
+  std::unique_ptr<test::ClientUnderTest> m_under;
 
   QJsonObject lastRequest(const QString& path) {
     const QJsonArray sent = m_service->journal(path);
@@ -36,15 +33,9 @@ class TestApiClient : public QObject {
   }
   void init() {
     QVERIFY(m_service->reset());
-    m_time = std::make_unique<test::VirtualTime>();
-    m_tokens = std::make_unique<test::MemoryTokenStore>();
-    m_client = std::make_unique<ApiClient>(m_service->origin(), *m_tokens, *m_time, *m_time);
+    m_under = std::make_unique<test::ClientUnderTest>(m_service->origin());
   }
-  void cleanup() {
-    m_client.reset();
-    m_tokens.reset();
-    m_time.reset();
-  }
+  void cleanup() { m_under.reset(); }
   void cleanupTestCase() { m_service.reset(); }
 
   void failuresBecomeTheServicesMessage_data() {
@@ -71,9 +62,9 @@ class TestApiClient : public QObject {
     answer.rawBody = body;
     answer.contentType = "application/json";
     QVERIFY(m_service->script("/api/v1/users/me", answer));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
 
-    auto call = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QVERIFY(!outcome.body);
@@ -82,12 +73,12 @@ class TestApiClient : public QObject {
   }
 
   void tokenMarkerDecidesTheAuthorizationHeader() {
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
 
     // An unauthenticated POST drops an Authorization header even when the caller put one in.
     auto headers = ApiClient::defaultHeaders();
     headers.append(std::pair<QString, QString>("Authorization", "Bearer smuggled"));
-    auto init = m_client->post(m_client->url("/api/v1/auth/desktop/init"), headers, Json{{"deviceName", "PC"}}, nullptr, false);
+    auto init = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/init"), headers, Json{{"deviceName", "PC"}}, nullptr, false);
     QVERIFY(ApiOutcome::of(init).body);
     const QJsonObject initHeaders = lastRequest("/api/v1/auth/desktop/init").value("headers").toObject();
     QVERIFY(!initHeaders.contains("authorization"));
@@ -95,7 +86,7 @@ class TestApiClient : public QObject {
     QCOMPARE(initHeaders.value("accept").toString(), QStringLiteral("application/json"));
     QCOMPARE(initHeaders.value("content-type").toString(), QStringLiteral("application/json"));
 
-    auto me = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto me = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     QVERIFY(ApiOutcome::of(me).body);
     const QJsonObject meRequest = lastRequest("/api/v1/users/me");
     QCOMPARE(meRequest.value("headers").toObject().value("authorization").toString(), QStringLiteral("Bearer ***"));
@@ -104,11 +95,11 @@ class TestApiClient : public QObject {
   }
 
   void aFormGoesAsMultipartWithoutAccept() {
-    m_tokens->accessToken = m_service->issueAccessToken();
-    auto projects = m_client->get(m_client->url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    m_under->tokens.accessToken = m_service->issueAccessToken();
+    auto projects = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const QString projectsBody = *ApiOutcome::of(projects).body;
     const QString projectId = QString::fromStdString(Json::parse(projectsBody.toStdString())["data"]["projects"][0]["id"].get<std::string>());
-    auto start = m_client->post(m_client->url("/api/v1/me/tracking/start"), ApiClient::defaultHeaders(),
+    auto start = m_under->client.post(m_under->client.url("/api/v1/me/tracking/start"), ApiClient::defaultHeaders(),
                              Json{{"projectId", projectId.toStdString()}});
     const QString started = *ApiOutcome::of(start).body;
     const std::string timeLogId = Json::parse(started.toStdString())["data"]["timeLog"]["id"].get<std::string>();
@@ -123,7 +114,7 @@ class TestApiClient : public QObject {
     form->fileField = "file";
     form->filePath = png.fileName();
 
-    auto upload = m_client->post(m_client->url("/api/v1/me/tracking/screenshots"), std::nullopt, std::nullopt, form);
+    auto upload = m_under->client.post(m_under->client.url("/api/v1/me/tracking/screenshots"), std::nullopt, std::nullopt, form);
     const ApiOutcome outcome = ApiOutcome::of(upload);
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
 
@@ -135,47 +126,47 @@ class TestApiClient : public QObject {
   }
 
   void logLinesShowNoSecret() {
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto init = m_client->post(m_client->url("/api/v1/auth/desktop/init"), ApiClient::defaultHeaders(),
+    auto init = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/init"), ApiClient::defaultHeaders(),
                             Json{{"deviceName", "PC"}}, nullptr, false);
     const QString initBody = *ApiOutcome::of(init).body;
     const Json initData = Json::parse(initBody.toStdString())["data"];
     const QString deviceCode = QString::fromStdString(initData["deviceCode"].get<std::string>());
     QVERIFY(m_service->approveSignIn(QString::fromStdString(initData["userCode"].get<std::string>())));
-    auto poll = m_client->post(m_client->url("/api/v1/auth/desktop/poll"), ApiClient::defaultHeaders(),
+    auto poll = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/poll"), ApiClient::defaultHeaders(),
                             Json{{"deviceCode", deviceCode.toStdString()}}, nullptr, false);
     const QString pollBody = *ApiOutcome::of(poll).body;
     const QString issued = QString::fromStdString(Json::parse(pollBody.toStdString())["data"]["accessToken"].get<std::string>());
-    auto me = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto me = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     QVERIFY(ApiOutcome::of(me).body);
 
     QVERIFY(logs.contains("🚀 REQUEST DETAILS:"));
     QVERIFY(logs.contains("HEADERS INTERCEPTOR: {Accept: application/json, Content-Type: application/json, Authorization: Bearer ***}"));
     QVERIFY(logs.contains("✅ RESPONSE DETAILS:"));
     QVERIFY(logs.contains("STATUS CODE: 200"));
-    for (const QString& secret : {m_tokens->accessToken, issued, deviceCode}) {
+    for (const QString& secret : {m_under->tokens.accessToken, issued, deviceCode}) {
       QVERIFY2(!logs.mentions(secret), qPrintable("a log line shows " + secret.left(12)));
     }
   }
 
   void aSlowAnswerIsRetriedOnceAfter600ms() {
     QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30)));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
-    m_time->advance(std::chrono::milliseconds(9999));
+    m_under->time.advance(std::chrono::milliseconds(9999));
     QTest::qWait(50);
     QVERIFY(!logs.contains("Retrying request"));
-    m_time->advance(std::chrono::milliseconds(1));
-    QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + m_client->url("/api/v1/users/me")));
-    m_time->advance(std::chrono::milliseconds(599));
+    m_under->time.advance(std::chrono::milliseconds(1));
+    QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + m_under->client.url("/api/v1/users/me")));
+    m_under->time.advance(std::chrono::milliseconds(599));
     QTest::qWait(50);
     QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
-    m_time->advance(std::chrono::milliseconds(1));
+    m_under->time.advance(std::chrono::milliseconds(1));
 
     const ApiOutcome outcome = ApiOutcome::of(call);
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
@@ -186,16 +177,16 @@ class TestApiClient : public QObject {
 
   void aRetryThatFailsGivesTheFirstError() {
     QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30), 2));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
-    m_time->advance(std::chrono::seconds(10));
+    m_under->time.advance(std::chrono::seconds(10));
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
-    m_time->advance(std::chrono::milliseconds(600));
+    m_under->time.advance(std::chrono::milliseconds(600));
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 2);
-    m_time->advance(std::chrono::seconds(10));
+    m_under->time.advance(std::chrono::seconds(10));
 
     const ApiOutcome outcome = ApiOutcome::of(call);
     QCOMPARE(outcome.errorText, QStringLiteral("An  Error Occurred"));
@@ -206,10 +197,10 @@ class TestApiClient : public QObject {
 
   void a503IsNotRetried() {
     QVERIFY(m_service->failNext("/api/v1/users/me", 503, "Maintenance"));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("Opss: Maintenance!"));
@@ -222,12 +213,12 @@ class TestApiClient : public QObject {
   void aLostConnectionReadsAsTheFixedText() {
     // Qt itself sends once more after a dropped connection: two drops per attempt, two attempts.
     QVERIFY(m_service->dropNext("/api/v1/users/me", 4));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
-    m_time->advance(std::chrono::milliseconds(600));
+    m_under->time.advance(std::chrono::milliseconds(600));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("An  Error Occurred"));

@@ -1,9 +1,8 @@
 #include "api_client.h"
 #include "api_outcome.h"
+#include "client_under_test.h"
 #include "dev_service.h"
 #include "log_capture.h"
-#include "memory_token_store.h"
-#include "virtual_time.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,9 +31,7 @@ class TestTokenRefresh : public QObject {
  private:
   std::unique_ptr<DevService> m_service;
   // A fresh client for every test function.
-  std::unique_ptr<test::VirtualTime> m_time;
-  std::unique_ptr<test::MemoryTokenStore> m_tokens;
-  std::unique_ptr<ApiClient> m_client;
+  std::unique_ptr<test::ClientUnderTest> m_under;
 
  private slots:
   void initTestCase() {
@@ -43,46 +40,40 @@ class TestTokenRefresh : public QObject {
   }
   void init() {
     QVERIFY(m_service->reset());
-    m_time = std::make_unique<test::VirtualTime>();
-    m_tokens = std::make_unique<test::MemoryTokenStore>();
-    m_client = std::make_unique<ApiClient>(m_service->origin(), *m_tokens, *m_time, *m_time);
+    m_under = std::make_unique<test::ClientUnderTest>(m_service->origin());
   }
-  void cleanup() {
-    m_client.reset();
-    m_tokens.reset();
-    m_time.reset();
-  }
+  void cleanup() { m_under.reset(); }
   void cleanupTestCase() { m_service.reset(); }
 
   void aPassedExpiryRefreshesBeforeSending() {
-    m_tokens->accessToken = m_service->issueAccessToken(-60);
-    m_tokens->expiryText = "2020-01-01T00:00:00.000";
-    m_tokens->refreshToken = m_service->issueRefreshToken();
-    const QString oldToken = m_tokens->accessToken;
+    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
+    m_under->tokens.expiryText = "2020-01-01T00:00:00.000";
+    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    const QString oldToken = m_under->tokens.accessToken;
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
-    QVERIFY(m_tokens->accessToken != oldToken);
-    QCOMPARE(m_tokens->savedAccessTokens.size(), 1);
+    QVERIFY(m_under->tokens.accessToken != oldToken);
+    QCOMPARE(m_under->tokens.savedAccessTokens.size(), 1);
     QVERIFY(logs.contains("Token expired, attempting refresh"));
     QVERIFY(logs.contains("Token refreshed successfully"));
     QCOMPARE(m_service->journal(kMe).size(), 1);
     QCOMPARE(m_service->journal(kRefresh).size(), 1);
-    for (const QString& secret : {oldToken, m_tokens->accessToken, m_tokens->refreshToken}) QVERIFY(!logs.mentions(secret));
+    for (const QString& secret : {oldToken, m_under->tokens.accessToken, m_under->tokens.refreshToken}) QVERIFY(!logs.mentions(secret));
   }
 
   void twoRequestsMeeting401ShareOneRefresh() {
     // The refresh answers late, so the second 401 surely arrives while it runs.
     QVERIFY(m_service->delayNext(kRefresh, std::chrono::milliseconds(300)));
-    m_tokens->accessToken = m_service->issueAccessToken(-60);
-    m_tokens->refreshToken = m_service->issueRefreshToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
+    m_under->tokens.refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
-    auto second = m_client->get(m_client->url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto second = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -92,13 +83,13 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(logs.count("Queue length: "), 1);
     QVERIFY(logs.contains("Queue length: 1"));
     QVERIFY(logs.contains("Processing queue with 1 requests"));
-    QVERIFY(!m_client->isRefreshing());
+    QVERIFY(!m_under->client.isRefreshing());
 
     // Whichever 401 came second waited in the queue and went out after the first one's re-send,
     // with the same new token.
     const QString projects = QStringLiteral("/api/v1/me/projects");
-    const bool projectsQueued = logs.contains("Queueing request to: " + m_client->url(projects));
-    QVERIFY(projectsQueued || logs.contains("Queueing request to: " + m_client->url(kMe)));
+    const bool projectsQueued = logs.contains("Queueing request to: " + m_under->client.url(projects));
+    QVERIFY(projectsQueued || logs.contains("Queueing request to: " + m_under->client.url(kMe)));
     const QString queuedPath = projectsQueued ? projects : kMe;
     const QString resentPath = projectsQueued ? kMe : projects;
     QStringList order;
@@ -109,17 +100,17 @@ class TestTokenRefresh : public QObject {
 
   void withoutARefreshTokenTheCallerGetsItsOwn401() {
     QVERIFY(m_service->failNext(kMe, 401, "Session expired"));
-    m_tokens->accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
     QCOMPARE(outcome.errorText, QStringLiteral("Session expired"));
     QVERIFY(logs.contains("401 DETECTED ::: CALLING TOKEN REFRESH"));
     QVERIFY(logs.contains("Failing all 0 queued requests"));
-    QVERIFY(!m_client->isRefreshing());
+    QVERIFY(!m_under->client.isRefreshing());
   }
 
   void aRejectedRefreshFailsTheQueuedRequestToo() {
@@ -128,12 +119,12 @@ class TestTokenRefresh : public QObject {
     rejected.body = QJsonObject{{"message", "Refresh token revoked"}};
     rejected.delay = std::chrono::milliseconds(300);
     QVERIFY(m_service->script(kRefresh, rejected));
-    m_tokens->accessToken = m_service->issueAccessToken(-60);
-    m_tokens->refreshToken = m_service->issueRefreshToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
+    m_under->tokens.refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
-    auto second = m_client->get(m_client->url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto second = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -146,31 +137,31 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(queued.status, 500);
     QVERIFY(logs.contains("Failing all 1 queued requests"));
     QVERIFY(logs.contains("Failed to refresh token: "));
-    QVERIFY(!m_client->isRefreshing());
+    QVERIFY(!m_under->client.isRefreshing());
   }
 
   void aResentRequestMeeting401AgainEndsWithItsOwnError() {
     QVERIFY(m_service->failNext(kMe, 401, "Still not you", 2));
-    m_tokens->accessToken = m_service->issueAccessToken();
-    m_tokens->refreshToken = m_service->issueRefreshToken();
+    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.refreshToken = m_service->issueRefreshToken();
 
-    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
     QCOMPARE(outcome.errorText, QStringLiteral("Still not you"));
     QCOMPARE(m_service->journal(kMe).size(), 2);
-    QVERIFY(!m_client->isRefreshing());
+    QVERIFY(!m_under->client.isRefreshing());
 
-    auto after = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto after = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
     QVERIFY(ApiOutcome::of(after).body);
   }
 
   void anUnreadableStoredExpiryFailsBeforeSending() {
-    m_tokens->accessToken = m_service->issueAccessToken();
-    m_tokens->expiryText = "not a date";
+    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.expiryText = "not a date";
 
-    auto call = m_client->get(m_client->url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("An error occurred"));
