@@ -146,19 +146,20 @@ QCoro::Task<QString> ApiClient::call(ApiRequest request) {
   }
 }
 
-QCoro::Task<> ApiClient::attachToken(ApiRequest& request) {
+QCoro::Task<ApiRequest> ApiClient::withToken(ApiRequest request) {
   const auto marker = request.header(kMarker);
   request.removeHeader(kMarker);
-  if (!marker) co_return;  // sent again after a refresh: keeps the token set for it
+  if (!marker) co_return request;  // sent again after a refresh: keeps the token set for it
   if (*marker == u"true") {
     request.setHeader(kAuthorization, u"Bearer " % co_await m_tokenManager.getValidAccessToken());
   } else {
     request.removeHeader(kAuthorization);
   }
+  co_return request;
 }
 
-QCoro::Task<HttpResponse> ApiClient::send(ApiRequest request) {
-  co_await attachToken(request);
+QCoro::Task<HttpResponse> ApiClient::send(ApiRequest outgoing) {
+  const ApiRequest request = co_await withToken(std::move(outgoing));
   logRequest(request);
 
   std::optional<HttpClientError> failure;

@@ -48,8 +48,9 @@ class ApiClient {
  private:
   QCoro::Task<QString> call(ApiRequest request);
   // The main client: token hook, request log, network, response log or error log and handling.
-  QCoro::Task<HttpResponse> send(ApiRequest request);
-  QCoro::Task<> attachToken(ApiRequest& request);
+  QCoro::Task<HttpResponse> send(ApiRequest outgoing);
+  // The request as it goes out: marker removed, Authorization set or removed by it.
+  QCoro::Task<ApiRequest> withToken(ApiRequest request);
   QCoro::Task<HttpResponse> afterUnauthorized(HttpClientError error);
   QCoro::Task<HttpResponse> refreshAndResend(HttpClientError error);
   QCoro::Task<HttpResponse> retry(HttpClientError error);
