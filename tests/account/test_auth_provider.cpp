@@ -242,7 +242,7 @@ class TestAuthProvider : public QObject {
     flow.answerPolls({{{"status", "pending"}}, {{"status", "pending"}}, {{"status", "pending"}}});
     auto newPoll = flow.auth.pollForApproval();
     QTRY_COMPARE(flow.polls(), 2);
-    QTRY_COMPARE(flow.time.pendingTimers(), 2);  // both loops wait now
+    QTRY_COMPARE(flow.time.pendingTimersWithin(3s), 2);  // both loops wait now (a request's 10 s watchdog is not a wait)
     flow.time.advance(3s);  // the old loop wakes here too, and must stop
     QVERIFY(!awaitTask(oldPoll));
     QTRY_COMPARE(flow.polls(), 3);

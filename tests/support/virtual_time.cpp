@@ -26,8 +26,11 @@ std::unique_ptr<TimerHandle> VirtualTime::start(Duration delay, bool repeat, std
   return std::make_unique<Handle>(entry);
 }
 
-int VirtualTime::pendingTimers() const {
-  return int(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& timer) { return !timer.second->cancelled; }));
+int VirtualTime::pendingTimersWithin(Duration window) const {
+  const qint64 limit = m_now.toMSecsSinceEpoch() + window.count();
+  return int(std::count_if(m_timers.begin(), m_timers.end(), [limit](const auto& timer) {
+    return !timer.second->cancelled && timer.first.first <= limit;
+  }));
 }
 
 std::optional<Timers::Duration> VirtualTime::nextDue() const {

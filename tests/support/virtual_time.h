@@ -22,7 +22,8 @@ class VirtualTime final : public Clock, public Timers {
   // Moves time forward, firing each timer that falls due, at its due time, in order.
   void advance(Duration by);
   void setNow(const QDateTime& now) { m_now = now; }
-  int pendingTimers() const;
+  // Running timers that fire within `window` from now.
+  int pendingTimersWithin(Duration window) const;
   // How long until the earliest running timer fires; none when no timer runs. Lets a test wait until
   // the code under test has set the timer it expects before moving time on.
   std::optional<Duration> nextDue() const;
