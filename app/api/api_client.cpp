@@ -57,7 +57,6 @@ void logError(const HttpClientError& error) {
 
 ApiClient::ApiClient(QString origin, TokenStore& tokens, const Clock& clock, Timers& timers)
     : m_origin(std::move(origin)),
-      m_clock(clock),
       m_timers(timers),
       m_tokenManager(m_origin, tokens, clock, timers),
       m_mainClient(timers),

@@ -43,7 +43,6 @@ class ApiClient {
                             std::shared_ptr<const MultipartForm> form = nullptr, bool requiresToken = true);
 
   bool isRefreshing() const { return m_isRefreshing; }
-  TokenManager& tokenManager() { return m_tokenManager; }
 
  private:
   QCoro::Task<QString> call(ApiRequest request);
@@ -57,7 +56,6 @@ class ApiClient {
   static QString resultText(const ApiRequest& request, const HttpResponse& response);
 
   QString m_origin;
-  const Clock& m_clock;
   Timers& m_timers;
   TokenManager m_tokenManager;
   HttpTransport m_mainClient;

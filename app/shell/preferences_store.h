@@ -47,7 +47,6 @@ class PreferencesStore {
   QCoro::Task<bool> setBool(QString key, bool value);
   QCoro::Task<bool> remove(QString key);
 
-  QString filePath() const { return m_filePath; }
 
  private:
   explicit PreferencesStore(QString filePath, QMap<QString, Value> entries);

@@ -15,6 +15,16 @@ using namespace vantrel::test;
 
 namespace {
 
+// A navigator on display at the window's size, for the tests that look at what is shown.
+struct ShownNavigator {
+  ShownNavigator() {
+    navigator.resize(360, 600);
+    navigator.show();
+  }
+  ScreenFixture fixture;
+  Navigator navigator{fixture.context};
+};
+
 // Counts how many of each type were built, to show that a refused push builds nothing.
 template <int Tag>
 class CountedScreen : public Screen {
@@ -108,11 +118,9 @@ class TestNavigator : public QObject {
   // On a window on display, with the animation running: the stack is already final, the picture follows.
   void clearAndShowLeavesOneScreen() {
     QFETCH(Transition, transition);
-    ScreenFixture fixture;
-    Navigator navigator(fixture.context);
-    navigator.resize(360, 600);
-    navigator.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    ShownNavigator shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.navigator));
+    Navigator& navigator = shown.navigator;
     QPointer<Screen> a = navigator.clearAndShow<ScreenA>(Transition::None);
     QPointer<Screen> b = navigator.push<ScreenB>();
     navigator.finishTransition();
@@ -134,11 +142,9 @@ class TestNavigator : public QObject {
   }
 
   void backShowsTheScreenBelow() {
-    ScreenFixture fixture;
-    Navigator navigator(fixture.context);
-    navigator.resize(360, 600);
-    navigator.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    ShownNavigator shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.navigator));
+    Navigator& navigator = shown.navigator;
     Screen* a = navigator.clearAndShow<ScreenA>(Transition::None);
     Screen* b = navigator.push<ScreenB>();
     QPointer<Screen> c = navigator.push<ScreenC>();
@@ -163,11 +169,9 @@ class TestNavigator : public QObject {
 
   // A second operation while a transition runs settles the first one; nothing is left half-way.
   void navigatingDuringATransitionSettlesIt() {
-    ScreenFixture fixture;
-    Navigator navigator(fixture.context);
-    navigator.resize(360, 600);
-    navigator.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    ShownNavigator shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.navigator));
+    Navigator& navigator = shown.navigator;
     Screen* a = navigator.clearAndShow<ScreenA>(Transition::None);
     Screen* b = navigator.push<ScreenB>();
     QVERIFY(navigator.isTransitionRunning());
