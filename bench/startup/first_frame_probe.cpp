@@ -6,9 +6,9 @@
 
 namespace {
 
-QCoro::Task<> exitAtFirstFrame(vantrel::Program& program) {
-  co_await program.start();
-  QObject::connect(program.application().rootView(), &vantrel::RootView::firstFramePainted, [] {
+QCoro::Task<> exitAtFirstFrame(vantrel::Program* program) {
+  co_await program->start();
+  QObject::connect(program->application().rootView(), &vantrel::RootView::firstFramePainted, [] {
     announceFirstFrame();
     QCoreApplication::exit(0);
   });
@@ -18,6 +18,6 @@ QCoro::Task<> exitAtFirstFrame(vantrel::Program& program) {
 
 int main(int argc, char** argv) {
   vantrel::Program program(argc, argv);
-  vantrel::startDetached(exitAtFirstFrame(program), QStringLiteral("bench"));
+  vantrel::startDetached(exitAtFirstFrame(&program), QStringLiteral("bench"));
   return program.exec();
 }

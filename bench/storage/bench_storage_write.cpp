@@ -40,9 +40,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-QCoro::Task<> run(vantrel::StorageService& storage) {
-  co_await storage.init();
-  co_await storage.setString("offline_sessions", sessionsOfSize(200 * 1024));
+QCoro::Task<> run(vantrel::StorageService* storage) {
+  co_await storage->init();
+  co_await storage->setString("offline_sessions", sessionsOfSize(200 * 1024));
 
   std::vector<double> uiThreadUs;
   std::vector<double> onDiskMs;
@@ -50,7 +50,7 @@ QCoro::Task<> run(vantrel::StorageService& storage) {
     const QString value = QStringLiteral(R"({"timeLogId":"t-1","elapsedSeconds":%1})").arg(i);
     QElapsedTimer clock;
     clock.start();
-    auto write = storage.setString("live_session", value);
+    auto write = storage->setString("live_session", value);
     uiThreadUs.push_back(clock.nsecsElapsed() / 1e3);
     co_await write;
     onDiskMs.push_back(clock.nsecsElapsed() / 1e6);
@@ -60,7 +60,7 @@ QCoro::Task<> run(vantrel::StorageService& storage) {
   for (int i = 0; i < 50; ++i) {
     QElapsedTimer clock;
     clock.start();
-    auto write = storage.setString("offline_sessions", big);
+    auto write = storage->setString("offline_sessions", big);
     bigUs.push_back(clock.nsecsElapsed() / 1e3);
     co_await write;
   }
@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   TempPaths paths(dir.path());
   vantrel::StorageService storage(paths);
-  auto task = run(storage);
+  auto task = run(&storage);
   return app.exec();
 }

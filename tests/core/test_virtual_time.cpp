@@ -8,10 +8,10 @@ using vantrel::test::VirtualTime;
 
 namespace {
 
-QCoro::Task<> sleepThenRecord(VirtualTime& time, std::chrono::milliseconds delay, QList<qint64>* woke) {
-  const QDateTime start = time.now();
-  co_await time.sleep(delay);
-  woke->append(start.msecsTo(time.now()));
+QCoro::Task<> sleepThenRecord(VirtualTime* time, std::chrono::milliseconds delay, QList<qint64>* woke) {
+  const QDateTime start = time->now();
+  co_await time->sleep(delay);
+  woke->append(start.msecsTo(time->now()));
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ class TestVirtualTime : public QObject {
   void sleepResumesTheCoroutineAtItsDeadline() {
     VirtualTime time;
     QList<qint64> woke;
-    auto first = sleepThenRecord(time, 600ms, &woke);
-    auto second = sleepThenRecord(time, 300ms, &woke);
+    auto first = sleepThenRecord(&time, 600ms, &woke);
+    auto second = sleepThenRecord(&time, 300ms, &woke);
     time.advance(599ms);
     QCOMPARE(woke, (QList<qint64>{300}));
     time.advance(1ms);
