@@ -157,7 +157,7 @@ QCoro::Task<bool> AuthProvider::acceptApproval(DesktopPollResult result) {
   log(kTag, QStringLiteral("Sign-in approved: access token received"));
   if (!result.accessToken || result.accessToken->isEmpty()) co_return false;
   m_user = result.user;
-  co_await m_ports.tokens.saveAuthSession(*result.accessToken);
+  co_await m_ports.tokens.saveSignIn(*result.accessToken);
   co_return true;
 }
 

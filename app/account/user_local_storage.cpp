@@ -16,6 +16,9 @@ const QString kTag = QStringLiteral("UserLocalStorage");
 const QString kAccessToken = QStringLiteral("access_token");
 const QString kRefreshToken = QStringLiteral("refresh_token");
 const QString kTokenExpiry = QStringLiteral("token_expiry");
+// 9999-12-30T23:59:59Z: a day short of the last second the stored (local) form can hold, so that it stays in
+// year 9999 in every time zone.
+constexpr qint64 kLatestExp = 253402214399;
 
 }  // namespace
 
@@ -46,9 +49,20 @@ std::optional<QDateTime> UserLocalStorage::getTokenExpiry() const {
 }
 
 QCoro::Task<> UserLocalStorage::saveAuthSession(QString accessToken) {
-  co_await m_storage.setString(kAccessToken, m_protector.protect(accessToken));
+  co_await saveSession(std::move(accessToken), {});
+}
+
+QCoro::Task<> UserLocalStorage::saveSignIn(QString accessToken) {
+  // A refresh token left from an earlier session would otherwise refresh this user into that session.
+  co_await saveSession(std::move(accessToken), {{kRefreshToken, std::nullopt}});
+}
+
+QCoro::Task<> UserLocalStorage::saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged) {
   const QDateTime expiry = jwtExpiry(accessToken).value_or(m_clock.now().addSecs(3600));
-  co_await m_storage.setString(kTokenExpiry, DateTimeForms::local(expiry));
+  // The token and its expiry are one write, so a kill never pairs a token with another token's expiry.
+  QList<PreferencesStore::Change> changes{{kAccessToken, m_protector.protect(accessToken)},
+                                          {kTokenExpiry, DateTimeForms::local(expiry)}};
+  co_await m_storage.write(changes + alsoChanged);
   log(kTag, u"Auth session saved (expiry=" % expiry.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") % u')');
 }
 
@@ -59,9 +73,8 @@ QCoro::Task<> UserLocalStorage::saveRefreshToken(QString refreshToken) {
 bool UserLocalStorage::hasAccessToken() const { return m_storage.containsKey(kAccessToken); }
 
 QCoro::Task<> UserLocalStorage::clearAuthSession() {
-  co_await m_storage.remove(kAccessToken);
-  co_await m_storage.remove(kRefreshToken);
-  co_await m_storage.remove(kTokenExpiry);
+  // One write: a kill between separate removals would leave this session's refresh token for the next user.
+  co_await m_storage.write({{kAccessToken, std::nullopt}, {kRefreshToken, std::nullopt}, {kTokenExpiry, std::nullopt}});
 }
 
 std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
@@ -77,9 +90,13 @@ std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
     const QString text = utf8(*decoded);
     if (utf8.hasError()) throw std::runtime_error("the payload is not UTF-8");
     const Json claims = JsonFields::parse(text.toUtf8());
-    if (!claims.is_object()) return std::nullopt;
+    if (!claims.is_object()) throw std::runtime_error("the payload is not a JSON object");
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number_integer()) return std::nullopt;
+    // Outside these years the expiry cannot be stored and read back (and exp * 1000 may overflow).
+    const bool inRange = exp->is_number_unsigned() ? exp->get<quint64>() <= quint64(kLatestExp)
+                                                    : exp->get<qint64>() >= 0 && exp->get<qint64>() <= kLatestExp;
+    if (!inRange) throw std::runtime_error("\"exp\" lies outside the years 1970 to 9999");
     return QDateTime::fromMSecsSinceEpoch(exp->get<qint64>() * 1000, Qt::LocalTime);
   } catch (const std::exception& error) {
     log(kTag, u"JWT expiry parse failed: " % QString::fromUtf8(error.what()));

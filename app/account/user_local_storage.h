@@ -2,6 +2,8 @@
 
 #include "token_store.h"
 
+#include "preferences_store.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -26,6 +28,10 @@ class UserLocalStorage final : public TokenStore {
   QCoro::Task<> saveAuthSession(QString accessToken) override;
   QCoro::Task<> saveRefreshToken(QString refreshToken) override;
 
+  // A new sign-in's token: stored as saveAuthSession does, and any refresh token of an earlier session goes
+  // in the same write.
+  QCoro::Task<> saveSignIn(QString accessToken);
+
   bool hasAccessToken() const;
   QCoro::Task<> clearAuthSession();
 
@@ -34,6 +40,7 @@ class UserLocalStorage final : public TokenStore {
 
  private:
   QString readToken(const QString& key) const;
+  QCoro::Task<> saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged);
 
   StorageService& m_storage;
   TokenProtector& m_protector;
