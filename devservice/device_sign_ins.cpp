@@ -51,7 +51,10 @@ DeviceSignIns::PollAnswer DeviceSignIns::poll(const std::string& deviceCode) {
   if (found == m_byDeviceCode.end()) throw HttpError(404, "Unknown device code");
   Entry& entry = found->second;
   expireIfDue(entry);
-  if (entry.state == SignInState::Pending && m_autoApprove) entry.state = SignInState::Approved;
+  if (entry.state == SignInState::Pending && m_autoApprove) {
+    entry.state = SignInState::Approved;
+    m_anyApproved = true;
+  }
   switch (entry.state) {
     case SignInState::Pending:
       return PollAnswer::Pending;
@@ -96,6 +99,7 @@ DeviceSignIns::Decision DeviceSignIns::decide(std::string_view userCode, SignInS
   if (entry->state != SignInState::Pending) return Decision::NotPending;
   entry->state = decision;
   entry->formTokens.clear();
+  if (decision == SignInState::Approved) m_anyApproved = true;
   return Decision::Done;
 }
 
@@ -136,9 +140,15 @@ std::vector<DeviceSignIns::View> DeviceSignIns::list() const {
   return views;
 }
 
+bool DeviceSignIns::anyApproved() const {
+  std::lock_guard lock(m_mutex);
+  return m_anyApproved;
+}
+
 void DeviceSignIns::reset() {
   std::lock_guard lock(m_mutex);
   m_byDeviceCode.clear();
+  m_anyApproved = false;
 }
 
 std::optional<std::string> DeviceSignIns::normaliseUserCode(std::string_view text) {

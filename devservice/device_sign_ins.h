@@ -54,6 +54,9 @@ class DeviceSignIns {
   bool redeemFormToken(std::string_view userCode, std::string_view token);
 
   std::vector<View> list() const;
+  // Whether any sign-in has been approved since the start (or the last reset): until then nobody is signed in, even
+  // though the demo user's profile exists.
+  bool anyApproved() const;
   void reset();
 
   // "abcd efgh", "ABCDEFGH" and "ABCD-EFGH" name the same sign-in; anything else names none.
@@ -78,6 +81,7 @@ class DeviceSignIns {
   const bool m_autoApprove;
   mutable std::mutex m_mutex;
   mutable std::unordered_map<std::string, Entry> m_byDeviceCode;
+  bool m_anyApproved = false;
 };
 
 }  // namespace vantrel::devservice

@@ -40,12 +40,15 @@ void OverviewPage::addTo(Router& router) {
 }
 
 void OverviewPage::show(httplib::Response& response) const {
-  const Json profile = m_accounts.profile();
-  std::string body =
-      "<h1>Vantrel dev service</h1>\n<p class=\"muted\">" + Html::escape(m_accounts.organisation().value("name", "")) +
-      " · signed-in user " +
-      Html::escape(member(profile, "email").is_string() ? member(profile, "email").get<std::string>() : std::string()) +
-      " · this page refreshes every 5 seconds</p>\n";
+  // The demo user exists from the start, but is nobody's sign-in until one has been approved.
+  std::string who = "nobody has signed in yet";
+  if (m_signIns.anyApproved()) {
+    const Json email = member(m_accounts.profile(), "email");
+    who = "signed-in user " + (email.is_string() ? email.get<std::string>() : std::string());
+  }
+  std::string body = "<h1>Vantrel dev service</h1>\n<p class=\"muted\">" +
+                     Html::escape(m_accounts.organisation().value("name", "")) + " · " + Html::escape(who) +
+                     " · this page refreshes every 5 seconds</p>\n";
 
   const auto signIns = m_signIns.list();
   if (!signIns.empty()) {

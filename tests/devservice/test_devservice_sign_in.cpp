@@ -230,6 +230,35 @@ class TestDevServiceSignIn : public QObject {
     QVERIFY(!overview.body.contains("<script>"));
   }
 
+  void theOverviewNamesNoUserBeforeAnApproval_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("named");
+    // Approvals first: the rows after them also show that a reset forgets them.
+    QTest::newRow("a sign-in was approved") << "approve" << true;
+    QTest::newRow("an approval was collected by the app") << "collect" << true;
+    QTest::newRow("no sign-in since the reset") << "none" << false;
+    QTest::newRow("a sign-in waits for approval") << "pending" << false;
+    QTest::newRow("a sign-in was denied") << "deny" << false;
+    QTest::newRow("a sign-in expired") << "expire" << false;
+  }
+
+  void theOverviewNamesNoUserBeforeAnApproval() {
+    QFETCH(QString, step);
+    QFETCH(bool, named);
+    if (step != "none") {
+      const SignIn signIn = startSignIn();
+      if (step == "deny") QVERIFY(m_service->denySignIn(signIn.userCode));
+      if (step == "expire") QVERIFY(m_service->advanceClock(std::chrono::seconds(600)));
+      if (step == "approve" || step == "collect") QVERIFY(m_service->approveSignIn(signIn.userCode));
+      if (step == "collect") QCOMPARE(pollStatus(signIn.deviceCode), "approved");
+    }
+    const auto overview = m_client->get("/");
+    QCOMPARE(overview.status, 200);
+    for (const QByteArray name : {"dana", "whitfield", "signed-in user"}) {
+      QVERIFY2(overview.body.toLower().contains(name) == named, name.constData());
+    }
+  }
+
   void autoApproveApprovesAtTheFirstPollWithTheConfiguredLifetime() {
     DevService service({.autoApprove = true, .tokenLifetimeSeconds = 120});
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
