@@ -3,8 +3,13 @@
 #include "iso_time.h"
 #include "json_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace vantrel::devservice {
@@ -71,8 +76,44 @@ Json textValue(const std::string& text) {
 
 }  // namespace
 
-Journal::Journal(const Clock& clock, const std::filesystem::path& file) : m_clock(clock) {
-  m_file = std::fopen(file.c_str(), "a");
+Journal::Journal(const Clock& clock, const std::filesystem::path& file)
+    : m_clock(clock), m_path(file), m_previousPath(file.parent_path() / (file.stem().string() + ".1.jsonl")) {
+  open();
+}
+
+void Journal::open() {
+  // Readable by this user only: it shows what the app sent, window titles included. No links followed.
+  const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(m_file = fdopen(fd, "a"))) {
+    if (fd >= 0) ::close(fd);
+    std::fprintf(stderr, "vantrel_devservice: cannot write the journal %s: %s\n", m_path.c_str(), std::strerror(errno));
+    return;
+  }
+  m_fileBytes = size_t(info.st_size);
+}
+
+void Journal::write(const std::string& line) {
+  if (!m_file) return;
+  // A file left over from a run that kept no limit is turned over at the first line; the limit holds from there on.
+  if (m_fileBytes > 0 && m_fileBytes + line.size() > kMaxFileBytes) {
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::error_code error;
+    std::filesystem::rename(m_path, m_previousPath, error);
+    if (error) std::filesystem::remove(m_path, error);
+    open();
+    if (!m_file) return;
+    m_fileBytes = 0;
+  }
+  std::fwrite(line.data(), 1, line.size(), m_file);
+  std::fflush(m_file);
+  m_fileBytes += line.size();
+}
+
+void Journal::forgetOldest() {
+  m_entryBytes -= m_entries.front().bytes;
+  m_entries.pop_front();
 }
 
 Journal::~Journal() {
@@ -151,22 +192,23 @@ long long Journal::begin(const httplib::Request& request, const RequestBody& bod
   std::lock_guard lock(m_mutex);
   const long long sequence = m_nextSequence++;
   entry["sequence"] = sequence;
-  m_entries.push_back(std::move(entry));
-  if (m_entries.size() > kMaxEntries) m_entries.pop_front();
+  m_entries.push_back(Entry{std::move(entry), 0});
+  if (m_entries.size() > kMaxEntries) forgetOldest();
   return sequence;
 }
 
 void Journal::finish(long long sequence, int status, bool dropped) {
   std::lock_guard lock(m_mutex);
   for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-    if ((*it)["sequence"] != sequence) continue;
-    (*it)["status"] = dropped ? Json() : Json(status);
-    (*it)["dropped"] = dropped;
-    if (m_file) {
-      const std::string line = it->dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-      std::fwrite(line.data(), 1, line.size(), m_file);
-      std::fflush(m_file);
-    }
+    if (it->json["sequence"] != sequence) continue;
+    it->json["status"] = dropped ? Json() : Json(status);
+    it->json["dropped"] = dropped;
+    const std::string line = it->json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    it->bytes = line.size();
+    m_entryBytes += line.size();
+    write(line);
+    // The newest entry stays even when it alone is over the limit.
+    while (m_entryBytes > kMaxMemoryBytes && m_entries.size() > 1) forgetOldest();
     return;
   }
 }
@@ -174,8 +216,8 @@ void Journal::finish(long long sequence, int status, bool dropped) {
 Json Journal::entries(const std::optional<std::string>& path) const {
   std::lock_guard lock(m_mutex);
   Json list = Json::array();
-  for (const Json& entry : m_entries) {
-    if (!path || entry["path"] == *path) list.push_back(entry);
+  for (const Entry& entry : m_entries) {
+    if (!path || entry.json["path"] == *path) list.push_back(entry.json);
   }
   return list;
 }
@@ -183,6 +225,7 @@ Json Journal::entries(const std::optional<std::string>& path) const {
 void Journal::clear() {
   std::lock_guard lock(m_mutex);
   m_entries.clear();
+  m_entryBytes = 0;
 }
 
 void Journal::close() {

@@ -215,6 +215,38 @@ class TestDevServiceControl : public QObject {
     QVERIFY(onDisk.contains("/api/v1/auth/desktop/poll"));
   }
 
+  void theJournalFilesStayWithinTheirCap() {
+    // Its own service: the other tests read journal.jsonl, which this one turns over.
+    DevService service;
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    const ContractClient client(service.origin());
+    // Bodies just under the size the journal still shows as JSON make about 60 KiB a line: 24 MiB in all, three
+    // times what one file may hold.
+    const QJsonObject body{{"deviceName", QString(60 * 1024, 'x')}};
+    constexpr int kRequests = 400;
+    for (int i = 0; i < kRequests; ++i) QCOMPARE(client.postJson("/api/v1/auth/desktop/init", body).status, 400);
+
+    const QDir dir(service.dataDir());
+    QCOMPARE(dir.entryList({"journal*"}, QDir::Files), QStringList({"journal.1.jsonl", "journal.jsonl"}));
+    constexpr qint64 kFileCap = 8 * 1024 * 1024;
+    QList<long long> sequences;
+    for (const char* name : {"journal.1.jsonl", "journal.jsonl"}) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(file.size() <= kFileCap && file.size() > kFileCap / 2, qPrintable(QString::number(file.size())));
+      const QByteArray text = file.readAll();
+      QVERIFY2(text.endsWith('\n'), name);
+      for (const QByteArray& line : text.chopped(1).split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        QVERIFY2(entry.contains("sequence"), "a line that is not a whole entry");
+        sequences.append(entry.value("sequence").toInteger());
+      }
+    }
+    // The two files hold the newest entries without a gap, up to the last request.
+    QCOMPARE(sequences.last(), kRequests);
+    for (qsizetype i = 1; i < sequences.size(); ++i) QCOMPARE(sequences[i], sequences[i - 1] + 1);
+  }
+
   void theJournalSummarisesUploadsAndFiltersByPath() {
     const QString id =
         m_client->postJson("/api/v1/me/tracking/start", {{"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"}}, m_auth)
