@@ -20,13 +20,27 @@ const Json* member(const Json& object, std::string_view key) {
   return &*found;
 }
 
+// The library's parse errors end with "; last read: '<the text around the fault>'", which may be a token.
+std::string withoutQuotedInput(std::string message) {
+  const auto quote = message.find("; last read:");
+  if (quote != std::string::npos) message.erase(quote);
+  return message;
+}
+
 }  // namespace
 
 Json JsonFields::parse(const QByteArray& text) {
+  // Throwing from the callback stops the parse at the first level too deep, before the rest is read.
+  const Json::parser_callback_t boundDepth = [](int depth, Json::parse_event_t event, Json&) {
+    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
+      if (depth >= kMaxDepth) throw JsonReadError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+    return true;
+  };
   try {
-    return Json::parse(text.constBegin(), text.constEnd());
+    return Json::parse(text.constBegin(), text.constEnd(), boundDepth);
   } catch (const Json::exception& error) {
-    throw JsonReadError(error.what());
+    throw JsonReadError(withoutQuotedInput(error.what()));
   }
 }
 
@@ -51,7 +65,8 @@ std::optional<qint64> JsonFields::optionalInteger(const Json& object, std::strin
   const Json* value = member(object, key);
   if (!value) return std::nullopt;
   if (value->is_number_unsigned()) {
-    if (value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) wrongType(key, "a number in range", *value);
+    if (value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+      wrongType(key, "a number in range", *value);
     return qint64(value->get<quint64>());
   }
   if (value->is_number_integer()) return value->get<qint64>();

@@ -24,9 +24,14 @@ class JsonReadError : public std::runtime_error {
 // default; a value of the wrong JSON type throws JsonReadError so that the whole read fails.
 class JsonFields {
  public:
+  // Deeper nesting than any body or record of ours reaches; text nested deeper is not read, so no walk over a
+  // value (masking, dumping, readers) can run out of stack.
+  static constexpr int kMaxDepth = 64;
+
   // Decodes text that must hold a JSON object (bodies, stored records).
   static Json parseObject(const QByteArray& text);
-  // Decodes any JSON text; throws JsonReadError when it is not JSON.
+  // Decodes any JSON text; throws JsonReadError when it is not JSON or is nested deeper than kMaxDepth. The
+  // error's text never quotes the input: it may hold a secret.
   static Json parse(const QByteArray& text);
 
   static std::optional<QString> optionalString(const Json& object, std::string_view key);

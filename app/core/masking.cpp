@@ -1,9 +1,15 @@
 #include "masking.h"
 
+#include "json_fields.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace vantrel {
 namespace {
+
+constexpr qsizetype kExcerptLength = 120;
 
 void maskInPlace(nlohmann::ordered_json& value, std::initializer_list<std::string_view> keys) {
   if (value.is_object()) {
@@ -31,10 +37,30 @@ nlohmann::ordered_json Masking::members(nlohmann::ordered_json value, std::initi
 }
 
 QString Masking::membersInText(const QString& jsonText, std::initializer_list<std::string_view> keys) {
-  auto parsed = nlohmann::ordered_json::parse(jsonText.toStdString(), nullptr, false);
-  if (parsed.is_discarded()) return jsonText;
+  if (jsonText.isEmpty()) return jsonText;
+  Json parsed;
+  try {
+    parsed = JsonFields::parse(jsonText.toUtf8());
+  } catch (const JsonReadError&) {
+    // Masked before it is cut, so that no part of a token survives at the cut.
+    const QString masked = tokenLikeRuns(jsonText);
+    const bool cut = masked.size() > kExcerptLength;
+    return u"<not JSON, " % QString::number(jsonText.toUtf8().size()) % u" bytes: " % masked.left(kExcerptLength) %
+           (cut ? QStringLiteral("…") : QString()) % u'>';
+  }
   maskInPlace(parsed, keys);
-  return QString::fromStdString(parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return JsonFields::toQString(parsed.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString Masking::tokenLikeRuns(QString text) {
+  // A JWT (its header always encodes to "eyJ") with all three segments, whatever their length, and any base64
+  // run long enough to be a key or a token: words, numbers, dates and host names stay readable.
+  static const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]*\.[A-Za-z0-9_-]*)"));
+  static const QRegularExpression longRun(QStringLiteral(R"([A-Za-z0-9_+/=-]{20,})"));
+  const QString mask = QString::fromLatin1(kMask.data(), kMask.size());
+  text.replace(jwt, mask);
+  text.replace(longRun, mask);
+  return text;
 }
 
 }  // namespace vantrel

@@ -20,8 +20,13 @@ class Masking {
   // A copy of the JSON value with the named members masked at every depth.
   static nlohmann::ordered_json members(nlohmann::ordered_json value, std::initializer_list<std::string_view> keys);
 
-  // The JSON text with the named members masked; text that is not JSON is returned unchanged.
+  // The JSON text with the named members masked. Text that cannot be read as JSON says only its size and a
+  // short excerpt with every token-like run masked: a body one stray byte away from JSON still carries its
+  // tokens, and nothing says under which key.
   static QString membersInText(const QString& jsonText, std::initializer_list<std::string_view> keys);
+
+  // The text with every run that could be a token masked: JWT shapes and long base64url runs.
+  static QString tokenLikeRuns(QString text);
 };
 
 }  // namespace vantrel

@@ -62,7 +62,8 @@ class TestTokenRefresh : public QObject {
     QVERIFY(logs.contains("Token refreshed successfully"));
     QCOMPARE(m_service->journal(kMe).size(), 1);
     QCOMPARE(m_service->journal(kRefresh).size(), 1);
-    for (const QString& secret : {oldToken, m_under->tokens.accessToken, m_under->tokens.refreshToken}) QVERIFY(!logs.mentions(secret));
+    for (const QString& secret : {oldToken, m_under->tokens.accessToken, m_under->tokens.refreshToken})
+      QVERIFY(!logs.mentions(secret));
   }
 
   void twoRequestsMeeting401ShareOneRefresh() {
@@ -166,6 +167,52 @@ class TestTokenRefresh : public QObject {
 
     QCOMPARE(outcome.errorText, QStringLiteral("An error occurred"));
     QCOMPARE(m_service->journal(kMe).size(), 0);
+  }
+
+  // An answer one stray byte away from JSON still carries its tokens: no log line may show any of them, whether
+  // the client reads it as a refresh, a GET's data or a POST's text.
+  void malformedAnswersCarryingTokensLeaveNoTraceInTheLog_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("ending");  // what follows the refresh token's last byte
+    for (const QString& path : {kRefresh, kMe, QStringLiteral("/api/v1/auth/desktop/poll")}) {
+      QTest::addRow("%s, stray byte", qPrintable(path)) << path << QByteArray("\"}}x");
+      QTest::addRow("%s, cut short", qPrintable(path)) << path << QByteArray();
+      QTest::addRow("%s, control byte", qPrintable(path)) << path << QByteArray("\x01\"}}");
+    }
+  }
+
+  void malformedAnswersCarryingTokensLeaveNoTraceInTheLog() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, ending);
+    const QString leakedAccess = m_service->issueAccessToken();
+    const QString leakedRefresh = m_service->issueRefreshToken();
+    const QByteArray body = "{\"success\":true,\"data\":{\"status\":\"approved\",\"accessToken\":\"" +
+                            leakedAccess.toUtf8() + "\",\"refreshToken\":\"" + leakedRefresh.toUtf8() + ending;
+    DevService::Answer answer;
+    answer.status = 200;
+    answer.rawBody = body;
+    QVERIFY(m_service->script(path, answer));
+    m_under->tokens.accessToken = m_service->issueAccessToken(path == kRefresh ? -60 : 600);
+    m_under->tokens.expiryText = path == kRefresh ? "2020-01-01T00:00:00.000" : "2100-01-01T00:00:00.000";
+    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    test::LogCapture logs;
+
+    if (path.endsWith("poll")) {
+      auto poll = m_under->client.post(m_under->client.url(path), ApiClient::defaultHeaders(),
+                                       Json{{"deviceCode", "dc"}}, nullptr, false);
+      ApiOutcome::of(poll);
+    } else {
+      auto get = m_under->client.get(m_under->client.url(path == kRefresh ? kMe : path), ApiClient::defaultHeaders());
+      ApiOutcome::of(get);
+    }
+
+    QVERIFY(!m_service->journal(path).isEmpty());  // the malformed answer was taken (a refresh may follow)
+    QVERIFY(logs.records().size() > 3);
+    for (const QString& secret : {leakedAccess, leakedRefresh}) {
+      for (const QString& part : {secret.left(20), secret.right(20), secret.section(u'.', 1, 1).left(20)}) {
+        QVERIFY2(!logs.mentions(part), qPrintable(logs.lines().join(u'\n')));
+      }
+    }
   }
 };
 

@@ -77,6 +77,10 @@ class TestJsonFields : public QObject {
     QTest::newRow("not json") << QByteArray("<html>") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("invalid utf-8") << QByteArray("{\"a\": \"\xff\xfe\"}") << false;
+    QTest::newRow("64 levels") << QByteArray("{\"a\":") + QByteArray(63, '[') + QByteArray(63, ']') + "}" << true;
+    QTest::newRow("65 levels") << QByteArray("{\"a\":") + QByteArray(64, '[') + QByteArray(64, ']') + "}" << false;
+    QTest::newRow("tens of thousands deep") << QByteArray(50000, '[') + QByteArray(50000, ']') << false;
+    QTest::newRow("deep and unclosed") << QByteArray("{\"a\":") + QByteArray(30000000, '{') << false;
   }
 
   void decoding() {
@@ -86,6 +90,27 @@ class TestJsonFields : public QObject {
       QVERIFY(JsonFields::parseObject(text).is_object());
     } else {
       QVERIFY_THROWS_EXCEPTION(JsonReadError, JsonFields::parseObject(text));
+    }
+  }
+
+  // The library's error quotes the text around the fault; a body's token must never reach a log that way.
+  void parseErrorsNeverQuoteTheText_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("stray byte after an object") << QByteArray(R"({"accessToken":"SECRET-abc"}x)");
+    QTest::newRow("cut inside a string") << QByteArray("{\"accessToken\":\"SECRET-abc");
+    QTest::newRow("control byte in a string") << QByteArray("{\"refreshToken\":\"SECRET-abc\x01\"}");
+    QTest::newRow("bad literal") << QByteArray("SECRET-abc");
+    QTest::newRow("bad escape") << QByteArray(R"({"a":"SECRET-abc\q"})");
+  }
+
+  void parseErrorsNeverQuoteTheText() {
+    QFETCH(QByteArray, text);
+    try {
+      JsonFields::parse(text);
+      QFAIL("parsed");
+    } catch (const JsonReadError& error) {
+      QVERIFY2(!QByteArray(error.what()).contains("SECRET"), error.what());
+      QVERIFY2(QByteArray(error.what()).contains("parse error"), error.what());
     }
   }
 

@@ -30,6 +30,40 @@ class TestLogging : public QObject {
     QVERIFY(!Masking::secret("tok-A").contains("tok"));
   }
 
+  // A body that does not parse still carries its tokens: only its size and a masked excerpt are shown.
+  void unreadableBodiesShowNoTokenLikeRun_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("kept");
+    const QString jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1LTEiLCJleHAiOjE3NjcyMjU2MDB9.Zm9vYmFyYmF6cXV4LXNpZ25hdHVyZQ";
+    const QString refresh = "r3fr35h_T0k3n-9f8e7d6c5b4a3f2e1d0c9b8a";
+    QTest::newRow("stray byte after the tokens")
+        << QString(R"({"success":true,"data":{"accessToken":")" + jwt + R"(","refreshToken":")" + refresh + R"("}}x)")
+        << "success";
+    QTest::newRow("cut inside the token") << QString(R"({"data":{"accessToken":")" + jwt.left(90)) << "data";
+    QTest::newRow("a JWT in plain text") << QString("Bearer " + jwt + " was refused") << "was refused";
+    QTest::newRow("token beyond the excerpt") << QString(QString(200, u'.') + refresh) << "....";
+    QTest::newRow("nested too deep") << QString(QString(100000, u'[') + R"("accessToken":")" + jwt) << "[[[";
+  }
+
+  void unreadableBodiesShowNoTokenLikeRun() {
+    QFETCH(QString, body);
+    QFETCH(QString, kept);
+    const QString masked = Masking::membersInText(body, {"accessToken", "refreshToken", "deviceCode"});
+    for (const char* part : {"eyJ", "Zm9vYmFy", "r3fr35h", "9f8e7d6c"})
+      QVERIFY2(!masked.contains(part), qPrintable(masked));
+    QVERIFY2(masked.contains(kept), qPrintable(masked));
+    QVERIFY2(masked.contains(QString::number(body.toUtf8().size()) + " bytes"), qPrintable(masked));
+    QVERIFY(masked.size() < 200);
+  }
+
+  // Deep but within bounds, a body is masked by key and kept whole.
+  void deepReadableBodiesAreMaskedByKey() {
+    const QString body = QString(60, u'[') + R"({"accessToken":"tok-A"})" + QString(60, u']');
+    const QString masked = Masking::membersInText(body, {"accessToken"});
+    QVERIFY(!masked.contains("tok-A"));
+    QVERIFY(masked.contains(R"({"accessToken":"***"})"));
+  }
+
   void stateHolderNotifiesOnStateAndError() {
     vantrel::StateHolder holder;
     QSignalSpy changed(&holder, &vantrel::StateHolder::changed);
