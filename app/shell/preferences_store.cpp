@@ -11,7 +11,9 @@
 namespace vantrel {
 namespace {
 
-QString prefixed(const QString& key) { return QLatin1String(PreferencesStore::kKeyPrefix) + key; }
+QString prefixed(const QString& key) {
+  return QLatin1String(PreferencesStore::kKeyPrefix) + key;
+}
 
 QByteArray encode(const QMap<QString, PreferencesStore::Value>& entries) {
   Json object = Json::object();
@@ -51,11 +53,17 @@ QMap<QString, PreferencesStore::Value> decode(const QByteArray& bytes) {
   return entries;
 }
 
+constexpr auto kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
+
 // Runs on the writer thread.
 bool writeAtomically(const QString& filePath, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(filePath).absolutePath());
+  // The save file would write through a link to its target, wherever that is: the link goes, our file takes
+  // its place.
+  if (QFileInfo(filePath).isSymLink() && !QFile::remove(filePath)) return false;
   QSaveFile file(filePath);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile)) return false;
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
@@ -67,16 +75,23 @@ bool writeAtomically(const QString& filePath, const QByteArray& bytes) {
 }  // namespace
 
 std::unique_ptr<PreferencesStore> PreferencesStore::load(const QString& directory) {
-  if (!QDir().mkpath(directory)) {
+  if (!QDir().mkpath(directory) || !QFile::setPermissions(directory, kOwnerOnlyFolder)) {
     throw PreferencesLoadError("cannot create the preferences folder " + directory.toStdString());
   }
   const QString filePath = QDir(directory).filePath(QLatin1String(kBaseName) + u".json");
+  const QFileInfo info(filePath);
+  // A link's target is never read: it is not our file, and the store's recovery removes the link.
+  if (info.isSymLink()) throw PreferencesLoadError("the preferences file is a symbolic link");
+  if (!info.exists()) return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, {}));
+  if (info.size() > kMaxFileBytes) {
+    throw PreferencesLoadError("the preferences file is too large: " + std::to_string(info.size()) + " bytes");
+  }
   QFile file(filePath);
-  if (!file.exists()) return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, {}));
   if (!file.open(QIODevice::ReadOnly)) {
     throw PreferencesLoadError("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
   }
-  return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, decode(file.readAll())));
+  file.setPermissions(kOwnerOnlyFile);
+  return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, decode(file.read(kMaxFileBytes))));
 }
 
 PreferencesStore::PreferencesStore(QString filePath, QMap<QString, Value> entries)
@@ -117,11 +132,21 @@ QCoro::Task<bool> PreferencesStore::remove(QString key) {
   return persist();
 }
 
+QCoro::Task<bool> PreferencesStore::write(QList<Change> changes) {
+  for (auto& [key, value] : changes) {
+    if (value) {
+      m_entries.insert(key, std::move(*value));
+    } else {
+      m_entries.remove(key);
+    }
+  }
+  return persist();
+}
+
 QCoro::Task<bool> PreferencesStore::persist() {
   // The snapshot shares the entries' data; the copy costs nothing until the next change.
-  auto written = QtConcurrent::run(&m_writer, [path = m_filePath, snapshot = m_entries] {
-    return writeAtomically(path, encode(snapshot));
-  });
+  auto written = QtConcurrent::run(
+      &m_writer, [path = m_filePath, snapshot = m_entries] { return writeAtomically(path, encode(snapshot)); });
   co_return co_await written;
 }
 

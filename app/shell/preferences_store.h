@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QThreadPool>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace vantrel {
@@ -30,10 +32,17 @@ class PreferencesStore {
   static constexpr auto kKeyPrefix = "vantrel.";
 
   using Value = std::variant<QString, bool>;
+  // One entry of a write: a new value, or none to remove the key.
+  using Change = std::pair<QString, std::optional<Value>>;
+
+  // Far above what the app stores; a larger file is not ours to read and is refused before it is read.
+  static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 
   // Loads `<directory>/vantrel_prefs.json`, creating the directory when it is missing. A missing
-  // file is an empty store. Throws PreferencesLoadError when the file cannot be read or parsed,
-  // or the directory cannot be created.
+  // file is an empty store. The folder is kept readable by the user only (0700) and the file too
+  // (0600): it holds the sealed tokens and the work records. Throws PreferencesLoadError when the
+  // file cannot be read or parsed, is too large or nested too deep, is a symbolic link, or the
+  // directory cannot be created.
   static std::unique_ptr<PreferencesStore> load(const QString& directory);
 
   ~PreferencesStore();
@@ -46,7 +55,8 @@ class PreferencesStore {
   QCoro::Task<bool> setString(QString key, QString value);
   QCoro::Task<bool> setBool(QString key, bool value);
   QCoro::Task<bool> remove(QString key);
-
+  // All changes in one file write: a kill leaves all of them or none.
+  QCoro::Task<bool> write(QList<Change> changes);
 
  private:
   explicit PreferencesStore(QString filePath, QMap<QString, Value> entries);

@@ -18,7 +18,9 @@ class NoSupportDirectory : public std::runtime_error {
   NoSupportDirectory() : std::runtime_error("Unable to get application support directory") {}
 };
 
-QCoro::Task<bool> noStore() { co_return false; }
+QCoro::Task<bool> noStore() {
+  co_return false;
+}
 
 }  // namespace
 
@@ -67,13 +69,19 @@ void StorageService::deleteStoreFiles() const {
     if (!folder.exists()) return;
 
     const QString baseName = QLatin1String(PreferencesStore::kBaseName);
-    // Symbolic links are not regular files of ours: never followed, never deleted.
+    // A link standing where our file belongs goes, whatever it points at (removing a link never touches its
+    // target); every other link is not ours and stays.
+    const QString filePath = folder.filePath(baseName + u".json");
+    if (QFileInfo(filePath).isSymLink() && QFile::remove(filePath)) {
+      log(kTag, u"removed symbolic link at prefs path: " % filePath);
+    }
     const auto entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
       if (entry.isSymLink() || !entry.isFile()) continue;
       const QString name = entry.fileName();
       if (!name.startsWith(baseName) || !name.endsWith(u".json")) continue;
-      if (QFile::remove(entry.absoluteFilePath())) log(kTag, u"deleted corrupt prefs file: " % entry.absoluteFilePath());
+      if (QFile::remove(entry.absoluteFilePath()))
+        log(kTag, u"deleted corrupt prefs file: " % entry.absoluteFilePath());
     }
   } catch (const std::exception& error) {
     log(kTag, u"could not clear corrupt prefs store: " % QString::fromUtf8(error.what()));
@@ -88,7 +96,9 @@ std::optional<bool> StorageService::getBool(const QString& key) const {
   return m_store ? m_store->getBool(key) : std::nullopt;
 }
 
-bool StorageService::containsKey(const QString& key) const { return m_store && m_store->contains(key); }
+bool StorageService::containsKey(const QString& key) const {
+  return m_store && m_store->contains(key);
+}
 
 QCoro::Task<bool> StorageService::setString(QString key, QString value) {
   return m_store ? m_store->setString(std::move(key), std::move(value)) : noStore();
@@ -100,6 +110,10 @@ QCoro::Task<bool> StorageService::setBool(QString key, bool value) {
 
 QCoro::Task<bool> StorageService::remove(QString key) {
   return m_store ? m_store->remove(std::move(key)) : noStore();
+}
+
+QCoro::Task<bool> StorageService::write(QList<PreferencesStore::Change> changes) {
+  return m_store ? m_store->write(std::move(changes)) : noStore();
 }
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preferences_store.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -9,7 +11,6 @@
 namespace vantrel {
 
 class AppPaths;
-class PreferencesStore;
 
 // The single key-value store of the app's small persistent state (tokens, sessions, flags).
 //
@@ -33,6 +34,8 @@ class StorageService {
   QCoro::Task<bool> setString(QString key, QString value);
   QCoro::Task<bool> setBool(QString key, bool value);
   QCoro::Task<bool> remove(QString key);
+  // Values that belong together (a session's tokens) change in one write: a kill leaves all or none.
+  QCoro::Task<bool> write(QList<PreferencesStore::Change> changes);
 
  private:
   std::unique_ptr<PreferencesStore> loadStore() const;

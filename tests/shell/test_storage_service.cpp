@@ -45,7 +45,11 @@ class TestStorageService : public QObject {
   QString prefsFile() const { return m_dir.filePath("vantrel_prefs.json"); }
 
  private slots:
-  void init() { QVERIFY(m_dir.isValid()); QDir(m_dir.path()).removeRecursively(); QDir().mkpath(m_dir.path()); }
+  void init() {
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+  }
 
   void invalidJsonIsDeletedAndTheAppStartsSignedOut() {
     writeFile(prefsFile(), "{\"vantrel.access_token\": \"abc\"");  // cut off mid-write
@@ -189,6 +193,86 @@ class TestStorageService : public QObject {
 
     QCOMPARE(vantrel::test::awaitTask(storage.setString("live_session", "{}")), false);
     QCOMPARE(storage.getString("live_session"), std::optional<QString>("{}"));
+  }
+
+  // A file nobody should have to read is refused at once and recovered from like a corrupt one, and no error text,
+  // log line or report quotes what it held.
+  void hostileFilesAreRefusedAndRecoveredFrom_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray secret = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1LTEifQ.c2VjcmV0LXNpZ25hdHVyZS12YWx1ZQ";
+    QTest::newRow("nested a million deep") << QByteArray(1000000, '[');
+    QTest::newRow("deep inside a member")
+        << QByteArray("{\"vantrel.live_session\": ") + QByteArray(100000, '{') + QByteArray(100000, '}') + "}";
+    QTest::newRow("larger than any store") << QByteArray(33 * 1024 * 1024, ' ') + "{}";
+    QTest::newRow("a token in a broken string") << QByteArray("{\"vantrel.access_token\": \"" + secret + "\x01\"}");
+    QTest::newRow("a stray byte after a token") << QByteArray("{\"vantrel.access_token\": \"" + secret + "\"}x");
+  }
+
+  void hostileFilesAreRefusedAndRecoveredFrom() {
+    QFETCH(QByteArray, bytes);
+    writeFile(prefsFile(), bytes);
+    LogCapture logs;
+    RecordingErrorReporter reports;
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+
+    vantrel::test::awaitTask(storage.init());
+
+    QVERIFY(storage.hasStore());
+    QCOMPARE(logs.count(kRecoveryLine), 1);
+    QVERIFY(!QFile::exists(prefsFile()));
+    QVERIFY(!storage.containsKey("access_token"));
+    for (const char* part : {"eyJ", "c2VjcmV0", "u-1"}) {
+      QVERIFY2(!logs.mentions(part), part);
+      for (const QString& report : reports.errors) QVERIFY2(!report.contains(part), qPrintable(report));
+    }
+  }
+
+  // Other local users can reach neither the folder nor the file; a looser folder or file is tightened at start.
+  void theStoreIsReadableByItsUserOnly() {
+    const QString folder = m_dir.filePath("support");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    writeFile(QDir(folder).filePath("vantrel_prefs.json"), "{}");
+    QFile::setPermissions(QDir(folder).filePath("vantrel_prefs.json"), QFileDevice::Permissions(0x6644));
+    const auto othersMay = [](const QString& path) { return QFile::permissions(path) & 0x00ff; };
+
+    FixedAppPaths paths(folder);
+    StorageService storage(paths);
+    vantrel::test::awaitTask(storage.init());
+    QCOMPARE(othersMay(folder), QFileDevice::Permissions());
+    QCOMPARE(othersMay(QDir(folder).filePath("vantrel_prefs.json")), QFileDevice::Permissions());
+
+    QVERIFY(QFile::remove(QDir(folder).filePath("vantrel_prefs.json")));
+    QVERIFY(vantrel::test::awaitTask(storage.setBool("monitoring_info_seen", true)));
+    QCOMPARE(othersMay(QDir(folder).filePath("vantrel_prefs.json")), QFileDevice::Permissions());
+  }
+
+  // A link at the store's path is neither read nor written through: it goes, and its target stays as it was.
+  void aLinkAtTheStoresPathIsRemovedAndItsTargetNeverTouched() {
+    QTemporaryDir outside;
+    const QString target = outside.filePath("elsewhere.json");
+    const QByteArray planted = R"({"vantrel.access_token": "planted"})";
+    writeFile(target, planted);
+    QVERIFY(QFile::link(target, prefsFile()));
+    LogCapture logs;
+    FixedAppPaths paths(m_dir.path());
+    StorageService storage(paths);
+
+    vantrel::test::awaitTask(storage.init());
+    QVERIFY(storage.hasStore());
+    QVERIFY(!storage.containsKey("access_token"));
+    QVERIFY(logs.contains("removed symbolic link at prefs path: " + prefsFile()));
+    QVERIFY(!QFileInfo(prefsFile()).isSymLink());
+
+    // A link planted while the app runs is not written through either.
+    QVERIFY(QFile::link(target, prefsFile()));
+    QVERIFY(vantrel::test::awaitTask(storage.setString("live_session", "mine")));
+    QVERIFY(!QFileInfo(prefsFile()).isSymLink());
+    QCOMPARE(readFileObject(prefsFile()).value("vantrel.live_session").toString(), QStringLiteral("mine"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), planted);
   }
 
   void anEntryOfAnotherTypeMakesTheFileUnloadable() {
