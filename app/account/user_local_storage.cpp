@@ -36,9 +36,13 @@ QString UserLocalStorage::readToken(const QString& key) const {
   return QString();
 }
 
-QString UserLocalStorage::getAccessToken() const { return readToken(kAccessToken); }
+QString UserLocalStorage::getAccessToken() const {
+  return readToken(kAccessToken);
+}
 
-QString UserLocalStorage::getRefreshToken() const { return readToken(kRefreshToken); }
+QString UserLocalStorage::getRefreshToken() const {
+  return readToken(kRefreshToken);
+}
 
 std::optional<QDateTime> UserLocalStorage::getTokenExpiry() const {
   const auto stored = m_storage.getString(kTokenExpiry);
@@ -54,14 +58,15 @@ QCoro::Task<> UserLocalStorage::saveAuthSession(QString accessToken) {
 
 QCoro::Task<> UserLocalStorage::saveSignIn(QString accessToken) {
   // A refresh token left from an earlier session would otherwise refresh this user into that session.
-  co_await saveSession(std::move(accessToken), {{kRefreshToken, std::nullopt}});
+  const QList<PreferencesStore::Change> dropRefreshToken{{kRefreshToken, std::nullopt}};
+  co_await saveSession(std::move(accessToken), dropRefreshToken);
 }
 
 QCoro::Task<> UserLocalStorage::saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged) {
   const QDateTime expiry = jwtExpiry(accessToken).value_or(m_clock.now().addSecs(3600));
   // The token and its expiry are one write, so a kill never pairs a token with another token's expiry.
-  QList<PreferencesStore::Change> changes{{kAccessToken, m_protector.protect(accessToken)},
-                                          {kTokenExpiry, DateTimeForms::local(expiry)}};
+  const QList<PreferencesStore::Change> changes{{kAccessToken, m_protector.protect(accessToken)},
+                                                {kTokenExpiry, DateTimeForms::local(expiry)}};
   co_await m_storage.write(changes + alsoChanged);
   log(kTag, u"Auth session saved (expiry=" % expiry.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") % u')');
 }
@@ -70,11 +75,15 @@ QCoro::Task<> UserLocalStorage::saveRefreshToken(QString refreshToken) {
   co_await m_storage.setString(kRefreshToken, m_protector.protect(refreshToken));
 }
 
-bool UserLocalStorage::hasAccessToken() const { return m_storage.containsKey(kAccessToken); }
+bool UserLocalStorage::hasAccessToken() const {
+  return m_storage.containsKey(kAccessToken);
+}
 
 QCoro::Task<> UserLocalStorage::clearAuthSession() {
   // One write: a kill between separate removals would leave this session's refresh token for the next user.
-  co_await m_storage.write({{kAccessToken, std::nullopt}, {kRefreshToken, std::nullopt}, {kTokenExpiry, std::nullopt}});
+  const QList<PreferencesStore::Change> removals{
+      {kAccessToken, std::nullopt}, {kRefreshToken, std::nullopt}, {kTokenExpiry, std::nullopt}};
+  co_await m_storage.write(removals);
 }
 
 std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
@@ -83,8 +92,8 @@ std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
   try {
     QByteArray payload = parts[1].toLatin1();
     payload.append(QByteArray((4 - payload.size() % 4) % 4, '='));
-    const auto decoded =
-        QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw std::runtime_error("the payload is not base64url");
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(*decoded);
@@ -95,7 +104,7 @@ std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
     if (exp == claims.end() || !exp->is_number_integer()) return std::nullopt;
     // Outside these years the expiry cannot be stored and read back (and exp * 1000 may overflow).
     const bool inRange = exp->is_number_unsigned() ? exp->get<quint64>() <= quint64(kLatestExp)
-                                                    : exp->get<qint64>() >= 0 && exp->get<qint64>() <= kLatestExp;
+                                                   : exp->get<qint64>() >= 0 && exp->get<qint64>() <= kLatestExp;
     if (!inRange) throw std::runtime_error("\"exp\" lies outside the years 1970 to 9999");
     return QDateTime::fromMSecsSinceEpoch(exp->get<qint64>() * 1000, Qt::LocalTime);
   } catch (const std::exception& error) {

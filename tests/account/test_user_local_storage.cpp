@@ -103,6 +103,16 @@ class TestUserLocalStorage : public QObject {
     QTest::newRow("not base64") << "a.%%%.c" << qint64(-1) << true;
     QTest::newRow("not json") << jwtWith("not json") << qint64(-1) << true;
     QTest::newRow("not utf-8") << jwtWith("{\"exp\":1,\"n\":\"\xff\"}") << qint64(-1) << true;
+    QTest::newRow("not an object") << jwtWith("[1767225600]") << qint64(-1) << true;
+    QTest::newRow("nested too deep") << jwtWith(QByteArray(5000, '[')) << qint64(-1) << true;
+    // The stored form must read back in every zone: years 1970 to 9999 only, and no overflow of exp * 1000.
+    QTest::newRow("epoch") << jwtWith(R"({"exp":0})") << qint64(0) << false;
+    QTest::newRow("last day of 9999") << jwtWith(R"({"exp":253402214399})") << qint64(253402214399000) << false;
+    QTest::newRow("year 10000") << jwtWith(R"({"exp":253402300800})") << qint64(-1) << true;
+    QTest::newRow("before 1970") << jwtWith(R"({"exp":-1})") << qint64(-1) << true;
+    QTest::newRow("largest 64-bit") << jwtWith(R"({"exp":9223372036854775807})") << qint64(-1) << true;
+    QTest::newRow("beyond 64 bits") << jwtWith(R"({"exp":18446744073709551615})") << qint64(-1) << true;
+    QTest::newRow("overflows times 1000") << jwtWith(R"({"exp":9223372036854776})") << qint64(-1) << true;
   }
 
   void jwtExpiry() {
@@ -125,10 +135,42 @@ class TestUserLocalStorage : public QObject {
     Tokens run(dir.path());
     awaitTask(run.tokens.saveAuthSession(jwtWith(R"({"exp":1767225600})")));
     const QDateTime expected = QDateTime::fromSecsSinceEpoch(1767225600).toLocalTime();
-    QCOMPARE(run.storage.getString("token_expiry"), std::optional<QString>(expected.toString("yyyy-MM-ddTHH:mm:ss") + ".000"));
+    QCOMPARE(run.storage.getString("token_expiry"),
+             std::optional<QString>(expected.toString("yyyy-MM-ddTHH:mm:ss") + ".000"));
 
     awaitTask(run.tokens.saveAuthSession("not-a-jwt"));
     QCOMPARE(*run.tokens.getTokenExpiry(), run.time.now().addSecs(3600));
+  }
+
+  // Whatever exp a sign-in brings, the next start reads the expiry back (it used to sign the user out).
+  void theLatestExpiryReadsBackOnTheNextStart() {
+    QTemporaryDir dir;
+    {
+      Tokens run(dir.path());
+      awaitTask(run.tokens.saveAuthSession(jwtWith(R"({"exp":253402214399})")));
+    }
+    Tokens next(dir.path());
+    QVERIFY(next.tokens.getTokenExpiry());
+    QCOMPARE(next.tokens.getTokenExpiry()->toSecsSinceEpoch(), 253402214399);
+  }
+
+  void aNewSignInDropsAnEarlierSessionsRefreshToken() {
+    QTemporaryDir dir;
+    Tokens run(dir.path());
+    awaitTask(run.tokens.saveAuthSession("first-user-access"));
+    awaitTask(run.tokens.saveRefreshToken("first-user-refresh"));
+
+    awaitTask(run.tokens.saveSignIn(jwtWith(R"({"exp":1767225600})")));
+    QCOMPARE(run.tokens.getRefreshToken(), QString());
+    QCOMPARE(run.tokens.getTokenExpiry()->toSecsSinceEpoch(), 1767225600);
+    Tokens next(dir.path());
+    QVERIFY(!next.storage.containsKey("refresh_token"));
+
+    // A refresh keeps the refresh token that it stores right after the access token.
+    awaitTask(next.tokens.saveAuthSession("refreshed-access"));
+    awaitTask(next.tokens.saveRefreshToken("second-refresh"));
+    awaitTask(next.tokens.saveAuthSession("refreshed-again"));
+    QCOMPARE(next.tokens.getRefreshToken(), QStringLiteral("second-refresh"));
   }
 
   void clearingRemovesAllThree() {

@@ -39,7 +39,8 @@ class TestPrefsCrashSafety : public QObject {
       QVERIFY(prefs.open(QIODevice::ReadOnly));
       QJsonParseError error;
       const QJsonDocument document = QJsonDocument::fromJson(prefs.readAll(), &error);
-      QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(QString("kill %1: %2").arg(kill).arg(error.errorString())));
+      QVERIFY2(error.error == QJsonParseError::NoError,
+               qPrintable(QString("kill %1: %2").arg(kill).arg(error.errorString())));
       const auto match = written.match(document.object().value("vantrel.live_session").toString());
       QVERIFY2(match.hasMatch(), qPrintable(QString("kill %1: a value that was never written").arg(kill)));
       const qint64 count = match.captured(1).toLongLong();
@@ -49,7 +50,39 @@ class TestPrefsCrashSafety : public QObject {
     }
     QVERIFY(killsMidRun > 250);
     // Most runs wrote before they were killed: the kills fell into a stream of writes, not before it.
-    QVERIFY2(killsAfterProgress > 150, qPrintable(QString("only %1 runs wrote before the kill").arg(killsAfterProgress)));
+    QVERIFY2(killsAfterProgress > 150,
+             qPrintable(QString("only %1 runs wrote before the kill").arg(killsAfterProgress)));
+  }
+
+  // Whatever moment a kill hits while signing in and out, the file holds a whole session or none: never a
+  // refresh token without its access token, which the next user's sign-in would inherit.
+  void aKilledSignInOrLogOutLeavesAWholeSessionOrNone() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vantrel_prefs.json");
+    QRandomGenerator random(20261217);
+    int signedOut = 0;
+    int signedIn = 0;
+    for (int kill = 0; kill < 150; ++kill) {
+      QProcess writer;
+      writer.start(QStringLiteral(PREFS_WRITER_PATH), {dir.path(), QStringLiteral("session")});
+      QVERIFY2(writer.waitForReadyRead(10000), "the writer never became ready");
+      QThread::usleep(random.bounded(0, 25000));
+      writer.kill();
+      QVERIFY(writer.waitForFinished(10000));
+      if (!QFile::exists(file)) continue;
+
+      QFile prefs(file);
+      QVERIFY(prefs.open(QIODevice::ReadOnly));
+      const QJsonObject stored = QJsonDocument::fromJson(prefs.readAll()).object();
+      const bool access = stored.contains("vantrel.access_token");
+      const bool expiry = stored.contains("vantrel.token_expiry");
+      const bool refresh = stored.contains("vantrel.refresh_token");
+      QVERIFY2(access == expiry, qPrintable(QString("kill %1: a token without its expiry, or the reverse").arg(kill)));
+      QVERIFY2(!refresh || access, qPrintable(QString("kill %1: a refresh token outlived its session").arg(kill)));
+      ++(access ? signedIn : signedOut);
+    }
+    // The kills fell both into sessions and between them.
+    QVERIFY2(signedIn > 20 && signedOut > 20, qPrintable(QString("%1 in, %2 out").arg(signedIn).arg(signedOut)));
   }
 };
 
