@@ -1,5 +1,6 @@
 #include "user_provider.h"
 
+#include "api_error.h"
 #include "error_reporting.h"
 #include "logger.h"
 #include "user_service.h"
@@ -18,9 +19,14 @@ QCoro::Task<bool> UserProvider::fetchUserProfile() {
     m_profileResponse = co_await m_userService.getMe();
     // One notification covers both the new answer and the new state.
     const bool loaded = m_profileResponse->data.has_value();
+    m_signInRefused = !loaded;
     setState(loaded ? ViewState::DataFetched : ViewState::NoDataAvailable);
     co_return loaded;
+  } catch (const ApiError& refusal) {
+    m_signInRefused = refusal.status() == 401;
+    error = refusal.text();
   } catch (...) {
+    m_signInRefused = false;
     error = currentErrorText();
   }
   log(kTag, u"fetchUserProfile failed: " % error, error, traceOf());

@@ -28,9 +28,15 @@ class UserProvider : public StateHolder {
   // True when a profile arrived. Never throws: a failed call ends in the Error state and keeps the last answer.
   QCoro::Task<bool> fetchUserProfile();
 
+  // Whether the last fetch failed because the service turned the signed-in user away (a 401 that a token refresh
+  // could not mend, or an answer without a profile), as opposed to not answering or failing itself (no
+  // connection, time-out, 5xx): only the first means the stored sign-in is no good.
+  bool signInRefused() const { return m_signInRefused; }
+
  private:
   UserService& m_userService;
   std::optional<DataEnvelope<UserProfile>> m_profileResponse;
+  bool m_signInRefused = false;
 };
 
 }  // namespace vantrel

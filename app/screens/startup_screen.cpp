@@ -102,10 +102,13 @@ QCoro::Task<> StartupScreen::decide(StartupScreen* screen) {
   if (online) {
     const bool loaded = co_await context.user.fetchUserProfile();
     if (!self || !self->isCurrent()) co_return;
-    if (!loaded) {
-      // The stored token no longer yields a profile: forget it and sign in afresh.
+    // Only the service refusing the stored sign-in forgets it. A service that is down or failing leaves it in
+    // place: the start goes on as an offline start does, so the user keeps working.
+    if (!loaded && context.user.signInRefused()) {
       co_await context.userLocalStorage.clearAuthSession();
-      if (self && self->isCurrent()) self->navigator().replace<WelcomeScreen>();
+      if (!self || !self->isCurrent()) co_return;
+      self->showMessage(QStringLiteral("Your sign-in has expired. Please sign in again."));
+      self->navigator().replace<WelcomeScreen>();
       co_return;
     }
   }

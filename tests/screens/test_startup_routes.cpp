@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "dev_service.h"
 #include "home_screen.h"
+#include "message_bar.h"
 #include "navigator.h"
 #include "root_view.h"
 #include "screen_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -18,7 +20,9 @@ namespace {
 
 const QString kProfile = QStringLiteral("/api/v1/users/me");
 
-enum class Profile { Loads, Fails, NoData, TokenRejected };
+const QString kExpired = QStringLiteral("Your sign-in has expired. Please sign in again.");
+
+enum class Profile { Loads, Fails, Unavailable, Unreachable, NoData, TokenRejected };
 
 }  // namespace
 
@@ -35,6 +39,11 @@ class TestStartupRoutes : public QObject {
         break;
       case Profile::Fails:
         QVERIFY(m_service->failNext(kProfile, 500, QStringLiteral("Profile store down")));
+        break;
+      case Profile::Unavailable:
+        QVERIFY(m_service->failNext(kProfile, 503, QStringLiteral("Down for maintenance")));
+        break;
+      case Profile::Unreachable:  // a fixture without a service
         break;
       case Profile::NoData: {
         DevService::Answer answer;
@@ -66,20 +75,31 @@ class TestStartupRoutes : public QObject {
     QTest::addColumn<QString>("lands");
     QTest::addColumn<bool>("tokenKept");
     QTest::addColumn<int>("profileRequests");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("no token") << false << true << Profile::Loads << 4 << "welcomeScreen" << false << 0;
+    QTest::newRow("no token") << false << true << Profile::Loads << 4 << "welcomeScreen" << false << 0 << "";
     QTest::newRow("online, profile, nothing granted")
-        << true << true << Profile::Loads << 0 << "permissionsScreen" << true << 1;
+        << true << true << Profile::Loads << 0 << "permissionsScreen" << true << 1 << "";
     QTest::newRow("online, profile, three of four granted")
-        << true << true << Profile::Loads << 3 << "permissionsScreen" << true << 1;
-    QTest::newRow("online, profile, all granted") << true << true << Profile::Loads << 4 << "homeScreen" << true << 1;
-    QTest::newRow("online, profile fails") << true << true << Profile::Fails << 4 << "welcomeScreen" << false << 1;
+        << true << true << Profile::Loads << 3 << "permissionsScreen" << true << 1 << "";
+    QTest::newRow("online, profile, all granted")
+        << true << true << Profile::Loads << 4 << "homeScreen" << true << 1 << "";
+    // A service that fails or cannot be reached keeps the sign-in: the start goes on as an offline one.
+    QTest::newRow("online, profile fails") << true << true << Profile::Fails << 4 << "homeScreen" << true << 1 << "";
+    QTest::newRow("online, service unavailable")
+        << true << true << Profile::Unavailable << 4 << "homeScreen" << true << 1 << "";
+    QTest::newRow("online, service unavailable, one missing")
+        << true << true << Profile::Unavailable << 3 << "permissionsScreen" << true << 1 << "";
+    QTest::newRow("online, connection refused")
+        << true << true << Profile::Unreachable << 4 << "homeScreen" << true << 0 << "";
+    // Only the service turning the sign-in away forgets it, and the welcome screen says why.
     QTest::newRow("online, answer without a profile")
-        << true << true << Profile::NoData << 4 << "welcomeScreen" << false << 1;
+        << true << true << Profile::NoData << 4 << "welcomeScreen" << false << 1 << kExpired;
     QTest::newRow("online, token rejected")
-        << true << true << Profile::TokenRejected << 4 << "welcomeScreen" << false << 1;
-    QTest::newRow("offline, all granted") << true << false << Profile::Fails << 4 << "homeScreen" << true << 0;
-    QTest::newRow("offline, one missing") << true << false << Profile::Fails << 3 << "permissionsScreen" << true << 0;
+        << true << true << Profile::TokenRejected << 4 << "welcomeScreen" << false << 1 << kExpired;
+    QTest::newRow("offline, all granted") << true << false << Profile::Fails << 4 << "homeScreen" << true << 0 << "";
+    QTest::newRow("offline, one missing")
+        << true << false << Profile::Fails << 3 << "permissionsScreen" << true << 0 << "";
   }
 
   void startLandsWhereTheStoredStateSays() {
@@ -90,8 +110,9 @@ class TestStartupRoutes : public QObject {
     QFETCH(QString, lands);
     QFETCH(bool, tokenKept);
     QFETCH(int, profileRequests);
+    QFETCH(QString, message);
 
-    ScreenFixture app({m_service->origin(), true});
+    ScreenFixture app({profile == Profile::Unreachable ? QString() : m_service->origin(), true});
     if (token) app.signIn(m_service->issueAccessToken());
     if (!online) app.reachability.kinds = {ConnectionKind::none};
     answerProfile(profile);
@@ -99,7 +120,17 @@ class TestStartupRoutes : public QObject {
 
     RootView root(app.context);
     root.show();
-    QTRY_COMPARE(topName(root.navigator()), lands);
+    // A refused connection is tried again after a back-off on the fixture's time; only that pause is skipped,
+    // never a request's time-out or the message bar's.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto due = app.time.nextDue();
+          if (due && *due <= 2s) app.time.advance(*due);
+          return topName(root.navigator()) == lands;
+        },
+        10000));
+    const MessageBar* bar = root.navigator().messageBar();
+    QCOMPARE(bar->isVisible() ? bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->text() : QString(), message);
 
     QCOMPARE(root.navigator().depth(), 1);
     QCOMPARE(int(m_service->journal(kProfile).size()), profileRequests);
