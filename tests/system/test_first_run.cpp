@@ -17,6 +17,7 @@
 #include "x_session.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,7 +87,7 @@ double difference(const QImage& a, const QImage& b) {
   return double(differing) / (left.width() * left.height());
 }
 
-// One run of vantrel_desktop in the session, with its own home folder.
+// One run of vantrel_desktop in the session, with its own home folder; what it prints is kept.
 class Program {
  public:
   Program(const XSession& x, const QString& home) {
@@ -98,18 +99,37 @@ class Program {
     environment.insert("XDG_CONFIG_HOME", home + "/config");
     environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
     m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {});
   }
-  ~Program() {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) m_process.kill();
-  }
+  ~Program() { stop(); }
   bool isRunning() const { return m_process.state() == QProcess::Running; }
+  // Ends the program as a session end would, and gives everything it printed.
+  QByteArray stop() {
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.terminate();
+      if (!m_process.waitForFinished(5000)) m_process.kill();
+      m_process.waitForFinished(5000);
+    }
+    m_output += m_process.readAll();
+    return m_output;
+  }
 
  private:
   QProcess m_process;
+  QByteArray m_output;
 };
+
+// Every file under the folder, read whole.
+QByteArray allFilesUnder(const QString& folder) {
+  QByteArray contents;
+  QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly)) contents += file.readAll();
+  }
+  return contents;
+}
 
 }  // namespace
 
@@ -170,16 +190,18 @@ class TestFirstRun : public QObject {
       const QImage permissionsPicture = layout.picture();
       QVERIFY(waitForScreen(permissionsPicture, 20000));
       auto* scroll = permissions.findChild<QScrollArea*>("permissionsScroll");
-      const QList<std::pair<AppPermission, const char*>> cards{{AppPermission::screenCapture, "screenCapture"},
-                                                                {AppPermission::appUsage, "appUsage"},
-                                                                {AppPermission::browserUrlActivity, "browserUrlActivity"},
-                                                                {AppPermission::notifications, "notifications"}};
+      const QList<std::pair<AppPermission, const char*>> cards{
+          {AppPermission::screenCapture, "screenCapture"},
+          {AppPermission::appUsage, "appUsage"},
+          {AppPermission::browserUrlActivity, "browserUrlActivity"},
+          {AppPermission::notifications, "notifications"}};
       for (const auto& [permission, card] : cards) {
         const QString grant = QString::fromLatin1(card) + "GrantButton";
         QWidget* button = permissions.findChild<QWidget*>(grant);
         QVERIFY2(button, qPrintable(grant));
         // A card below the fold: scroll both the window and the layout to the end of the list.
-        if (scroll && !scroll->viewport()->rect().contains(button->mapTo(scroll->viewport(), button->rect().center()))) {
+        if (scroll &&
+            !scroll->viewport()->rect().contains(button->mapTo(scroll->viewport(), button->rect().center()))) {
           const QPoint over = layout.centreOf("permissionsScroll");
           QVERIFY(x.scrollDown(m_window, over.x(), over.y(), 15));
           scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -231,6 +253,69 @@ class TestFirstRun : public QObject {
       QVERIFY(waitForScreen(layout.picture()));
       QCOMPARE(service.journal("/api/v1/users/me").size(), 1);
       QCOMPARE(service.journal("/api/v1/auth/desktop/init").size(), 0);
+    }
+  }
+
+  // Answers one stray byte away from JSON, carrying tokens, to the sign-in's polls and to the next start's profile
+  // request: the program goes on (a malformed poll counts as a failed one, the next good answer signs in; a
+  // malformed profile keeps the sign-in) and no part of those tokens reaches its output or its data folder.
+  void malformedRepliesCarryingTokensLeaveNoTrace() {
+    XSession x;
+    QVERIFY2(x.isRunning(), qPrintable(x.errorString()));
+    m_x = &x;
+    DevService::Options options;
+    options.autoApprove = true;
+    options.port = kBuildPort;
+    DevService service(options);
+    if (!service.isRunning()) QSKIP(qPrintable("the dev build's service port is taken: " + service.errorString()));
+    const QString leakedAccess = service.issueAccessToken();
+    const QString leakedRefresh = service.issueRefreshToken();
+    DevService::Answer malformed;
+    malformed.status = 200;
+    malformed.rawBody = "{\"success\":true,\"data\":{\"status\":\"approved\",\"accessToken\":\"" +
+                        leakedAccess.toUtf8() + "\",\"refreshToken\":\"" + leakedRefresh.toUtf8() + "\"}}x";
+    QVERIFY(service.script("/api/v1/auth/desktop/poll", malformed, 2));
+    QVERIFY(service.script("/api/v1/users/me", malformed));
+    QTemporaryDir home;
+    Layout layout;
+
+    QByteArray output;
+    {
+      Program program(x, home.path());
+      m_window = x.waitForWindow("Vantrel Desktop");
+      QVERIFY2(!m_window.isEmpty(), "the window never showed");
+      layout.show<WelcomeScreen>();
+      QVERIFY(waitForScreen(layout.picture()));
+      click(layout.centreOf("signInButton"));
+      layout.show<PermissionsScreen>();
+      QVERIFY(waitForScreen(layout.picture(), 30000));
+      QVERIFY(program.isRunning());
+      QCOMPARE(service.journal("/api/v1/auth/desktop/poll").size(), 3);
+      output += program.stop();
+    }
+    QVERIFY2(output.contains("Poll error: "), output.constData());
+    // The next start meets a malformed profile: not a refusal of the sign-in, so it is kept.
+    {
+      Program program(x, home.path());
+      m_window = x.waitForWindow("Vantrel Desktop");
+      QVERIFY2(!m_window.isEmpty(), "the window never showed");
+      QVERIFY(waitForScreen(layout.picture()));
+      QVERIFY(program.isRunning());
+      QCOMPARE(service.journal("/api/v1/users/me").size(), 1);
+      output += program.stop();
+    }
+
+    const QByteArray stored = allFilesUnder(home.path());
+    QVERIFY(stored.contains("vantrel.access_token"));
+    for (const QString& token : {leakedAccess, leakedRefresh}) {
+      // Any 12 bytes in a row of a token, anywhere.
+      const QByteArray bytes = token.toUtf8();
+      for (qsizetype at = 0; at + 12 <= bytes.size(); at += 6) {
+        QVERIFY2(!output.contains(bytes.mid(at, 12)),
+                 bytes.mid(at, 12).prepend("the output shows part of a token: ").constData());
+        QVERIFY2(!stored.contains(bytes.mid(at, 12)),
+                 bytes.mid(at, 12).prepend("the data folder holds part of a token: ").constData());
+      }
     }
   }
 };
