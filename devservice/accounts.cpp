@@ -1,6 +1,7 @@
 #include "accounts.h"
 
 #include "seed_data.h"
+#include "state_file.h"
 
 namespace vantrel::devservice {
 
@@ -55,6 +56,22 @@ std::optional<ProjectRef> Accounts::findProject(const std::string& id) const {
     return ProjectRef{id, name != project.end() && name->is_string() ? name->get<std::string>() : std::string()};
   }
   return std::nullopt;
+}
+
+Json Accounts::snapshot() const {
+  std::lock_guard lock(m_mutex);
+  return Json{{"profile", m_profile}, {"projects", m_projects}};
+}
+
+void Accounts::restore(const Json& state) {
+  Json profile = StateFields::objectMember(state, "profile");
+  Json projects = StateFields::arrayMember(state, "projects");
+  for (const Json& project : projects) {
+    if (!project.is_object()) throw StateError("projects holds something other than an object");
+  }
+  std::lock_guard lock(m_mutex);
+  m_profile = std::move(profile);
+  m_projects = std::move(projects);
 }
 
 void Accounts::reset() {

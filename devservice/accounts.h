@@ -31,6 +31,9 @@ class Accounts {
   std::optional<ProjectRef> findProject(const std::string& id) const;
 
   void reset();
+  // The profile and projects as the state file keeps them; restore() throws a StateError for a bad document.
+  Json snapshot() const;
+  void restore(const Json& state);
 
  private:
   mutable std::mutex m_mutex;

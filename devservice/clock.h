@@ -14,6 +14,8 @@ class Clock {
   TimePoint now() const { return std::chrono::system_clock::now() + std::chrono::seconds(m_offsetSeconds.load()); }
   void advance(std::chrono::seconds by) { m_offsetSeconds += by.count(); }
   void reset() { m_offsetSeconds = 0; }
+  std::chrono::seconds offset() const { return std::chrono::seconds(m_offsetSeconds.load()); }
+  void setOffset(std::chrono::seconds offset) { m_offsetSeconds = offset.count(); }
 
  private:
   std::atomic<long long> m_offsetSeconds{0};

@@ -1,7 +1,9 @@
 #include "device_sign_ins.h"
 
+#include "base64_url.h"
 #include "http_error.h"
 #include "random_source.h"
+#include "state_file.h"
 
 #include <sodium.h>
 
@@ -33,7 +35,7 @@ DeviceSignIns::Started DeviceSignIns::start(std::string deviceName) {
   entry.userCode = started.userCode;
   entry.deviceName = std::move(deviceName);
   entry.expiresAt = now + kLifetime;
-  m_byDeviceCode.emplace(started.deviceCode, std::move(entry));
+  m_byDeviceCode.emplace(deviceCodeHash(started.deviceCode), std::move(entry));
   return started;
 }
 
@@ -47,7 +49,7 @@ void DeviceSignIns::expireIfDue(Entry& entry) const {
 
 DeviceSignIns::PollAnswer DeviceSignIns::poll(const std::string& deviceCode) {
   std::lock_guard lock(m_mutex);
-  const auto found = m_byDeviceCode.find(deviceCode);
+  const auto found = m_byDeviceCode.find(deviceCodeHash(deviceCode));
   if (found == m_byDeviceCode.end()) throw HttpError(404, "Unknown device code");
   Entry& entry = found->second;
   expireIfDue(entry);
@@ -149,6 +151,53 @@ void DeviceSignIns::reset() {
   std::lock_guard lock(m_mutex);
   m_byDeviceCode.clear();
   m_anyApproved = false;
+}
+
+std::string DeviceSignIns::deviceCodeHash(std::string_view deviceCode) {
+  std::string hash(crypto_generichash_BYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
+                     reinterpret_cast<const unsigned char*>(deviceCode.data()), deviceCode.size(), nullptr, 0);
+  return Base64Url::encode(hash);
+}
+
+Json DeviceSignIns::snapshot() const {
+  std::lock_guard lock(m_mutex);
+  Json entries = Json::array();
+  for (const auto& [hash, entry] : m_byDeviceCode) {
+    entries.push_back(Json{{"deviceCodeHash", hash},
+                           {"userCode", entry.userCode},
+                           {"deviceName", entry.deviceName},
+                           {"state", stateName(entry.state)},
+                           {"expiresAt", StateFields::time(entry.expiresAt)}});
+  }
+  return Json{{"anyApproved", m_anyApproved}, {"entries", std::move(entries)}};
+}
+
+void DeviceSignIns::restore(const Json& state) {
+  const bool anyApproved = StateFields::boolean(state, "anyApproved");
+  std::unordered_map<std::string, Entry> byDeviceCode;
+  for (const Json& item : StateFields::arrayMember(state, "entries")) {
+    Entry entry;
+    const std::string hash = StateFields::string(item, "deviceCodeHash", 64);
+    entry.userCode = StateFields::string(item, "userCode", 9);
+    if (normaliseUserCode(entry.userCode) != entry.userCode) throw StateError("a sign-in has a malformed userCode");
+    entry.deviceName = StateFields::string(item, "deviceName", 255);
+    const std::string stateText = StateFields::string(item, "state", 16);
+    bool known = false;
+    for (const SignInState candidate : {SignInState::Pending, SignInState::Approved, SignInState::Denied,
+                                        SignInState::Consumed, SignInState::Expired}) {
+      if (stateText == stateName(candidate)) {
+        entry.state = candidate;
+        known = true;
+      }
+    }
+    if (!known) throw StateError("a sign-in has an unknown state");
+    entry.expiresAt = StateFields::time(item, "expiresAt");
+    if (!byDeviceCode.emplace(hash, std::move(entry)).second) throw StateError("two sign-ins share a device code");
+  }
+  std::lock_guard lock(m_mutex);
+  m_byDeviceCode = std::move(byDeviceCode);
+  m_anyApproved = anyApproved;
 }
 
 std::optional<std::string> DeviceSignIns::normaliseUserCode(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "json.h"
 
 #include <chrono>
 #include <mutex>
@@ -58,6 +59,10 @@ class DeviceSignIns {
   // though the demo user's profile exists.
   bool anyApproved() const;
   void reset();
+  // The sign-ins as the state file keeps them: a device code only as its hash, since whoever holds one collects the
+  // token; the approval page's form tokens not at all. restore() throws a StateError for a bad document.
+  Json snapshot() const;
+  void restore(const Json& state);
 
   // "abcd efgh", "ABCDEFGH" and "ABCD-EFGH" name the same sign-in; anything else names none.
   static std::optional<std::string> normaliseUserCode(std::string_view text);
@@ -72,6 +77,8 @@ class DeviceSignIns {
     std::vector<std::string> formTokens;
   };
 
+  static std::string deviceCodeHash(std::string_view deviceCode);
+
   // Lookups also move a sign-in past its deadline to expired, which is why the entries are mutable.
   Entry* entryFor(std::string_view userCode) const;
   void expireIfDue(Entry& entry) const;
@@ -80,7 +87,7 @@ class DeviceSignIns {
   const Clock& m_clock;
   const bool m_autoApprove;
   mutable std::mutex m_mutex;
-  mutable std::unordered_map<std::string, Entry> m_byDeviceCode;
+  mutable std::unordered_map<std::string, Entry> m_byDeviceCode;  // by deviceCodeHash()
   bool m_anyApproved = false;
 };
 

@@ -2,7 +2,7 @@
 
 namespace vantrel::devservice {
 
-bool JsonText::nestsDeeperThanLimit(std::string_view text) {
+bool JsonText::nestsDeeperThan(std::string_view text, int maxDepth) {
   int depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -18,7 +18,7 @@ bool JsonText::nestsDeeperThanLimit(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
+      if (++depth > maxDepth) return true;
     } else if (c == ']' || c == '}') {
       --depth;
     }
@@ -26,12 +26,12 @@ bool JsonText::nestsDeeperThanLimit(std::string_view text) {
   return false;
 }
 
-std::optional<Json> JsonText::parse(std::string_view text, Problem* problem) {
+std::optional<Json> JsonText::parse(std::string_view text, Problem* problem, int maxDepth) {
   const auto fail = [&](Problem reason) -> std::optional<Json> {
     if (problem) *problem = reason;
     return std::nullopt;
   };
-  if (nestsDeeperThanLimit(text)) return fail(Problem::TooDeep);
+  if (nestsDeeperThan(text, maxDepth)) return fail(Problem::TooDeep);
   Json value = Json::parse(text, nullptr, false);
   if (value.is_discarded()) return fail(Problem::Invalid);
   if (problem) *problem = Problem::None;

@@ -16,10 +16,10 @@ class JsonText {
   enum class Problem { None, Invalid, TooDeep };
 
   // The value, or none with the problem set.
-  static std::optional<Json> parse(std::string_view text, Problem* problem = nullptr);
+  static std::optional<Json> parse(std::string_view text, Problem* problem = nullptr, int maxDepth = kMaxDepth);
 
  private:
-  static bool nestsDeeperThanLimit(std::string_view text);
+  static bool nestsDeeperThan(std::string_view text, int maxDepth);
 };
 
 }  // namespace vantrel::devservice

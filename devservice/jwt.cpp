@@ -18,9 +18,8 @@ std::optional<Json> decodeObject(std::string_view part) {
 
 }  // namespace
 
-Jwt::Jwt() {
+Jwt::Jwt(const std::array<unsigned char, crypto_auth_hmacsha256_KEYBYTES>& key) : m_key(key) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
-  crypto_auth_hmacsha256_keygen(m_key.data());
 }
 
 Jwt::~Jwt() {

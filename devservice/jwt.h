@@ -10,8 +10,7 @@
 
 namespace vantrel::devservice {
 
-// HS256 JSON Web Tokens under a key drawn when the service starts: no key is built in, and a token never outlives
-// the process that signed it.
+// HS256 JSON Web Tokens under the data dir's signing key (see SigningKey): no key is built in.
 class Jwt {
  public:
   enum class Check { Valid, Malformed, BadSignature };
@@ -21,7 +20,7 @@ class Jwt {
     Json claims;  // set when valid
   };
 
-  Jwt();
+  explicit Jwt(const std::array<unsigned char, crypto_auth_hmacsha256_KEYBYTES>& key);
   ~Jwt();
   Jwt(const Jwt&) = delete;
   Jwt& operator=(const Jwt&) = delete;

@@ -1,12 +1,14 @@
 #include "loopback.h"
 #include "options.h"
 #include "service.h"
+#include "signing_key.h"
 
 #include <sodium.h>
 
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +19,7 @@
 using vantrel::devservice::Loopback;
 using vantrel::devservice::Options;
 using vantrel::devservice::Service;
+using vantrel::devservice::SigningKey;
 
 namespace {
 
@@ -27,7 +30,7 @@ std::optional<fs::path> prepareDataDir(const std::string& requested) {
   if (requested.empty()) {
     std::string pattern = (fs::temp_directory_path(error) / "vantrel-devservice-XXXXXX").string();
     if (error || !mkdtemp(pattern.data())) return std::nullopt;
-    std::fprintf(stderr, "vantrel_devservice: uploads and the journal go to %s\n", pattern.c_str());
+    std::fprintf(stderr, "vantrel_devservice: the state, uploads and the journal go to %s\n", pattern.c_str());
     return fs::path(pattern);
   }
   fs::create_directories(requested, error);
@@ -40,6 +43,9 @@ std::optional<fs::path> prepareDataDir(const std::string& requested) {
 int main(int argc, char** argv) {
   // A client that goes away mid-answer must not end the process.
   signal(SIGPIPE, SIG_IGN);
+  // Everything written to the data dir (the signing key, tokens' records, screenshots, the journal) is this user's
+  // alone.
+  umask(S_IRWXG | S_IRWXO);
 
   std::string error;
   const Options options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -76,7 +82,14 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  Service service(options, *dataDir);
+  std::string keyError;
+  const auto key = SigningKey::loadOrCreate(*dataDir, keyError);
+  if (!key) {
+    std::fprintf(stderr, "vantrel_devservice: cannot use the signing key %s\n", keyError.c_str());
+    return 1;
+  }
+
+  Service service(options, *dataDir, *key);
   if (!service.bind()) {
     std::fprintf(stderr, "vantrel_devservice: cannot listen on %s port %d\n", options.host.c_str(), options.port);
     return 1;

@@ -103,6 +103,7 @@ void Router::dispatch(const httplib::Request& request, httplib::Response& respon
       return;
     }
     answer(route, call, response);
+    noteChange(request, response);
     return;
   }
 
@@ -120,7 +121,12 @@ void Router::dispatch(const httplib::Request& request, httplib::Response& respon
     }
   }
   answer(route, call, response);
+  noteChange(request, response);
   m_journal.finish(sequence, response.status);
+}
+
+void Router::noteChange(const httplib::Request& request, const httplib::Response& response) const {
+  if (m_afterChange && request.method != "GET" && response.status >= 200 && response.status < 300) m_afterChange();
 }
 
 void Router::answer(const Route* route, const Call& call, httplib::Response& response) {

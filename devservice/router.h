@@ -45,6 +45,9 @@ class Router {
   void add(const std::string& method, const std::string& pattern, Audience audience, Handler handler);
   // Hands every request of the server to this router.
   void install();
+  // Called after every request that may have changed the state (any method but GET, answered with success), before
+  // its answer goes out: what the client was told has happened is then on disk.
+  void setAfterChange(std::function<void()> afterChange) { m_afterChange = std::move(afterChange); }
 
  private:
   struct Route {
@@ -57,6 +60,7 @@ class Router {
   void dispatch(const httplib::Request& request, httplib::Response& response, const RequestBody& body);
   void answer(const Route* route, const Call& call, httplib::Response& response);
   bool playScript(const ScriptedAnswer& script, httplib::Response& response);
+  void noteChange(const httplib::Request& request, const httplib::Response& response) const;
   static std::string refusalForThisMachine(const httplib::Request& request);
 
   httplib::Server& m_server;
@@ -65,6 +69,7 @@ class Router {
   FaultPlan& m_faults;
   const TokenService& m_tokens;
   std::vector<Route> m_routes;
+  std::function<void()> m_afterChange;
 };
 
 }  // namespace vantrel::devservice

@@ -32,10 +32,14 @@ bool ScreenshotFiles::inside(const fs::path& path) const {
   return rootEnd == m_root.end() && pathPos != resolved.end();
 }
 
+std::string ScreenshotFiles::storedPathOf(const std::string& timeLogId, const std::string& screenshotId) {
+  return (fs::path("screenshots") / timeLogId / (screenshotId + ".png")).generic_string();
+}
+
 std::string ScreenshotFiles::save(const std::string& timeLogId, const std::string& screenshotId,
                                   std::string_view bytes) const {
   if (!isServiceId(timeLogId) || !isServiceId(screenshotId)) throw HttpError(500, "Could not store the screenshot");
-  const fs::path relative = fs::path("screenshots") / timeLogId / (screenshotId + ".png");
+  const fs::path relative = storedPathOf(timeLogId, screenshotId);
   const fs::path target = m_root / relative;
   std::error_code error;
   fs::create_directories(target.parent_path(), error);

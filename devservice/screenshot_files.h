@@ -18,6 +18,8 @@ class ScreenshotFiles {
   std::optional<std::string> read(const std::string& storedPath) const;
 
   static bool isServiceId(std::string_view id);
+  // Where a screenshot lives, relative to the data dir: screenshots/<time log id>/<screenshot id>.png.
+  static std::string storedPathOf(const std::string& timeLogId, const std::string& screenshotId);
 
  private:
   bool inside(const std::filesystem::path& path) const;

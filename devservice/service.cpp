@@ -24,10 +24,11 @@ std::string hostInUrl(const std::string& host) {
 
 }  // namespace
 
-Service::Service(const Options& options, const std::filesystem::path& dataDir)
+Service::Service(const Options& options, const std::filesystem::path& dataDir, const SigningKey::Bytes& key)
     : m_options(options),
       m_signIns(m_clock, options.autoApprove),
-      m_tokens(m_clock, options.tokenLifetime),
+      m_tokens(m_clock, options.tokenLifetime, key),
+      m_stateFile(dataDir),
       m_files(dataDir),
       m_journal(m_clock, dataDir / "journal.jsonl") {
   m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
@@ -42,9 +43,43 @@ Service::Service(const Options& options, const std::filesystem::path& dataDir)
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  restoreState();
+  m_router.setAfterChange([this] { saveState(); });
 }
 
 Service::~Service() = default;
+
+void Service::restoreState() {
+  const auto state = m_stateFile.load();
+  if (!state) return;
+  try {
+    constexpr long long kCentury = 100LL * 365 * 24 * 3600;
+    if (StateFields::integer(*state, "version", 1, 1) != 1) throw StateError("unknown version");
+    m_clock.setOffset(std::chrono::seconds(StateFields::integer(*state, "clockOffsetSeconds", 0, kCentury)));
+    m_accounts.restore(StateFields::objectMember(*state, "accounts"));
+    m_signIns.restore(StateFields::objectMember(*state, "signIns"));
+    m_tokens.restore(StateFields::objectMember(*state, "tokens"));
+    m_timeLogs.restore(StateFields::objectMember(*state, "timeLogs"));
+  } catch (const std::exception& error) {
+    // Half a state is worse than none: what was taken up is forgotten again.
+    m_clock.reset();
+    m_accounts.reset();
+    m_signIns.reset();
+    m_tokens.reset();
+    m_timeLogs.reset();
+    m_stateFile.setAside(std::string("does not hold a state this service can use (") + error.what() + ")");
+  }
+}
+
+void Service::saveState() {
+  std::lock_guard lock(m_saveMutex);
+  m_stateFile.save(Json{{"version", 1},
+                        {"clockOffsetSeconds", m_clock.offset().count()},
+                        {"accounts", m_accounts.snapshot()},
+                        {"signIns", m_signIns.snapshot()},
+                        {"tokens", m_tokens.snapshot()},
+                        {"timeLogs", m_timeLogs.snapshot()}});
+}
 
 bool Service::bind() {
   int port = m_options.port;

@@ -9,6 +9,8 @@
 #include "options.h"
 #include "router.h"
 #include "screenshot_files.h"
+#include "signing_key.h"
+#include "state_file.h"
 #include "time_log_store.h"
 #include "token_service.h"
 
@@ -30,8 +32,8 @@ class OverviewPage;
 // The whole service: its state, its endpoints and the HTTP server that carries them.
 class Service {
  public:
-  // The data dir must exist.
-  Service(const Options& options, const std::filesystem::path& dataDir);
+  // The data dir must exist. The state saved there is taken up at once (or set aside when it is damaged).
+  Service(const Options& options, const std::filesystem::path& dataDir, const SigningKey::Bytes& key);
   ~Service();
 
   // Binds the listening socket; the port is known from here on. False when the address cannot be had.
@@ -44,6 +46,9 @@ class Service {
   void closeJournal() { m_journal.close(); }
 
  private:
+  void restoreState();
+  void saveState();
+
   Options m_options;
   std::string m_origin;
   Clock m_clock;
@@ -52,6 +57,9 @@ class Service {
   DeviceSignIns m_signIns;
   TokenService m_tokens;
   TimeLogStore m_timeLogs{m_clock};
+  StateFile m_stateFile;
+  // Held from taking the snapshot to writing it, so that files land in the order their snapshots were taken.
+  std::mutex m_saveMutex;
   ScreenshotFiles m_files;
   FaultPlan m_faults;
   Journal m_journal;

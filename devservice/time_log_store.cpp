@@ -3,6 +3,8 @@
 #include "http_error.h"
 #include "iso_time.h"
 #include "random_source.h"
+#include "screenshot_files.h"
+#include "state_file.h"
 
 #include <algorithm>
 
@@ -192,6 +194,93 @@ Json TimeLogStore::details(const TimeLog& log) const {
   }
   json["screenshots"] = std::move(screenshots);
   return json;
+}
+
+Json TimeLogStore::snapshot() const {
+  using StateFields::optionalTime;
+  using StateFields::time;
+  std::lock_guard lock(m_mutex);
+  Json logs = Json::array();
+  for (const TimeLog& log : m_logs) {
+    Json events = Json::array();
+    for (const auto& [event, at] : log.events) events.push_back(Json{{"type", event}, {"at", time(at)}});
+    Json screenshots = Json::array();
+    for (const ScreenshotRecord& shot : log.screenshots) {
+      screenshots.push_back(Json{{"id", shot.id},
+                                 {"capturedAt", shot.capturedAt},
+                                 {"activeApp", optionalText(shot.activeApp)},
+                                 {"timezone", optionalText(shot.timezone)},
+                                 {"fileName", shot.fileName},
+                                 {"contentType", shot.contentType},
+                                 {"size", shot.size},
+                                 {"receivedAt", time(shot.receivedAt)}});
+    }
+    logs.push_back(Json{{"id", log.id},
+                        {"userId", log.userId},
+                        {"project", Json{{"id", log.project.id}, {"name", log.project.name}}},
+                        {"status", statusName(log.status)},
+                        {"startedAt", time(log.startedAt)},
+                        {"endedAt", optionalTime(log.endedAt)},
+                        {"submittedAt", optionalTime(log.submittedAt)},
+                        {"events", std::move(events)},
+                        {"activities", log.activities},
+                        {"screenshots", std::move(screenshots)}});
+  }
+  return Json{{"timeLogs", std::move(logs)}};
+}
+
+void TimeLogStore::restore(const Json& state) {
+  namespace F = StateFields;
+  std::vector<TimeLog> logs;
+  for (const Json& item : F::arrayMember(state, "timeLogs")) {
+    TimeLog log;
+    log.id = F::string(item, "id", 36);
+    if (!ScreenshotFiles::isServiceId(log.id)) throw StateError("a time log id is not one this service makes");
+    log.userId = F::string(item, "userId", 64);
+    const Json& project = F::objectMember(item, "project");
+    log.project = ProjectRef{F::string(project, "id"), F::string(project, "name")};
+    const std::string status = F::string(item, "status", 16);
+    bool known = false;
+    for (const TimeLogStatus candidate :
+         {TimeLogStatus::Active, TimeLogStatus::Paused, TimeLogStatus::Stopped, TimeLogStatus::Submitted}) {
+      if (status == statusName(candidate)) {
+        log.status = candidate;
+        known = true;
+      }
+    }
+    if (!known) throw StateError("time log " + log.id + " has an unknown status");
+    log.startedAt = F::time(item, "startedAt");
+    log.endedAt = F::optionalTime(item, "endedAt");
+    log.submittedAt = F::optionalTime(item, "submittedAt");
+    for (const Json& event : F::arrayMember(item, "events")) {
+      const std::string type = F::string(event, "type", 16);
+      if (type != "start" && type != "pause" && type != "resume" && type != "stop" && type != "submit") {
+        throw StateError("time log " + log.id + " has an unknown event");
+      }
+      log.events.emplace_back(type, F::time(event, "at"));
+    }
+    for (const Json& window : F::arrayMember(item, "activities")) {
+      if (!window.is_object()) throw StateError("time log " + log.id + " has an activity window that is no object");
+      log.activities.push_back(window);
+    }
+    for (const Json& shot : F::arrayMember(item, "screenshots")) {
+      ScreenshotRecord record;
+      record.id = F::string(shot, "id", 36);
+      if (!ScreenshotFiles::isServiceId(record.id)) throw StateError("a screenshot id is not one this service makes");
+      record.capturedAt = F::string(shot, "capturedAt", 64);
+      record.activeApp = F::optionalString(shot, "activeApp", 512);
+      record.timezone = F::optionalString(shot, "timezone", 64);
+      record.fileName = F::string(shot, "fileName");
+      record.contentType = F::string(shot, "contentType");
+      record.size = size_t(F::integer(shot, "size", 0, 1LL << 40));
+      record.receivedAt = F::time(shot, "receivedAt");
+      record.storedPath = ScreenshotFiles::storedPathOf(log.id, record.id);
+      log.screenshots.push_back(std::move(record));
+    }
+    logs.push_back(std::move(log));
+  }
+  std::lock_guard lock(m_mutex);
+  m_logs = std::move(logs);
 }
 
 const char* TimeLogStore::statusName(TimeLogStatus status) {

@@ -60,6 +60,10 @@ class TimeLogStore {
 
   std::vector<TimeLog> all() const;
   void reset();
+  // The time logs as the state file keeps them; restore() throws a StateError for a bad document. A screenshot's
+  // stored path is not kept but made again from the two ids, so a changed file cannot point the overview elsewhere.
+  Json snapshot() const;
+  void restore(const Json& state);
 
   // The form the tracking endpoints answer with.
   Json summary(const TimeLog& log) const;

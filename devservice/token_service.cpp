@@ -3,6 +3,7 @@
 #include "http_error.h"
 #include "iso_time.h"
 #include "random_source.h"
+#include "state_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,8 +23,8 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-TokenService::TokenService(const Clock& clock, std::chrono::seconds accessLifetime)
-    : m_clock(clock), m_accessLifetime(accessLifetime) {}
+TokenService::TokenService(const Clock& clock, std::chrono::seconds accessLifetime, const SigningKey::Bytes& key)
+    : m_clock(clock), m_accessLifetime(accessLifetime), m_jwt(key) {}
 
 IssuedToken TokenService::issue(const std::string& userId, TokenKind kind,
                                 std::optional<std::chrono::seconds> lifetime) {
@@ -38,7 +39,9 @@ IssuedToken TokenService::issue(const std::string& userId, TokenKind kind,
                                  {"iat", IsoTime::epochSeconds(now)},
                                  {"exp", IsoTime::epochSeconds(issued.expiresAt)}});
   std::lock_guard lock(m_mutex);
-  m_issued[issued.id] = Record{userId, kind};
+  // The records are kept across restarts, so they would otherwise pile up for as long as the data dir is used.
+  std::erase_if(m_issued, [&](const auto& item) { return item.second.expiresAt + kForgetAfter < now; });
+  m_issued[issued.id] = Record{userId, kind, false, issued.expiresAt};
   return issued;
 }
 
@@ -99,6 +102,38 @@ std::optional<std::string> TokenService::tokenIdOf(const std::optional<std::stri
 void TokenService::expireAll() {
   std::lock_guard lock(m_mutex);
   for (auto& [id, record] : m_issued) record.expired = true;
+}
+
+Json TokenService::snapshot() const {
+  std::lock_guard lock(m_mutex);
+  Json issued = Json::array();
+  for (const auto& [id, record] : m_issued) {
+    issued.push_back(Json{{"id", id},
+                          {"userId", record.userId},
+                          {"kind", kindName(record.kind)},
+                          {"expired", record.expired},
+                          {"expiresAt", StateFields::time(record.expiresAt)}});
+  }
+  return Json{{"issued", std::move(issued)}};
+}
+
+void TokenService::restore(const Json& state) {
+  std::unordered_map<std::string, Record> issued;
+  for (const Json& item : StateFields::arrayMember(state, "issued")) {
+    Record record;
+    const std::string id = StateFields::string(item, "id", 64);
+    record.userId = StateFields::string(item, "userId", 64);
+    const std::string kind = StateFields::string(item, "kind", 16);
+    if (kind != kindName(TokenKind::Access) && kind != kindName(TokenKind::Refresh)) {
+      throw StateError("a token has an unknown kind");
+    }
+    record.kind = kind == kindName(TokenKind::Access) ? TokenKind::Access : TokenKind::Refresh;
+    record.expired = StateFields::boolean(item, "expired");
+    record.expiresAt = StateFields::time(item, "expiresAt");
+    issued[id] = std::move(record);
+  }
+  std::lock_guard lock(m_mutex);
+  m_issued = std::move(issued);
 }
 
 void TokenService::reset() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "clock.h"
+#include "json.h"
 #include "jwt.h"
+#include "signing_key.h"
 
 #include <chrono>
 #include <mutex>
@@ -25,7 +27,10 @@ class TokenService {
  public:
   static constexpr std::chrono::seconds kRefreshLifetime{30 * 24 * 3600};
 
-  TokenService(const Clock& clock, std::chrono::seconds accessLifetime);
+  // Records of tokens this long past their expiry are forgotten: such a token then reads as unknown, not expired.
+  static constexpr std::chrono::seconds kForgetAfter{30 * 24 * 3600};
+
+  TokenService(const Clock& clock, std::chrono::seconds accessLifetime, const SigningKey::Bytes& key);
 
   IssuedToken issue(const std::string& userId, TokenKind kind, std::optional<std::chrono::seconds> lifetime = {});
 
@@ -38,12 +43,17 @@ class TokenService {
 
   void expireAll();
   void reset();
+  // The records of issued tokens (ids, never the tokens) as the state file keeps them; restore() throws a StateError
+  // for a bad document.
+  Json snapshot() const;
+  void restore(const Json& state);
 
  private:
   struct Record {
     std::string userId;
     TokenKind kind;
     bool expired = false;
+    TimePoint expiresAt;
   };
 
   static std::optional<std::string> bearerOf(const std::string& authorization);

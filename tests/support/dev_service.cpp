@@ -37,12 +37,13 @@ DevService::~DevService() {
 }
 
 void DevService::start(const Options& options) {
-  if (!m_dataDir.isValid()) {
+  m_dataDirPath = options.dataDir.isEmpty() ? m_dataDir.path() : options.dataDir;
+  if (options.dataDir.isEmpty() && !m_dataDir.isValid()) {
     m_error = QStringLiteral("cannot create a data directory: ") + m_dataDir.errorString();
     return;
   }
   QStringList arguments{QStringLiteral("--port"), QString::number(options.port), QStringLiteral("--data-dir"),
-                        m_dataDir.path()};
+                        m_dataDirPath};
   if (options.autoApprove) arguments << QStringLiteral("--auto-approve");
   if (options.tokenLifetimeSeconds > 0) {
     arguments << QStringLiteral("--token-lifetime") << QString::number(options.tokenLifetimeSeconds);

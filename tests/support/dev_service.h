@@ -34,6 +34,9 @@ class DevService {
     int tokenLifetimeSeconds = 0;  // lifetime of access tokens; 0 keeps the service's default (3600)
     // 0: a free port. The whole program needs the port its build names (8787 in the dev build).
     quint16 port = 0;
+    // Empty: a fresh directory, removed afterwards. A given one is left as it is, so a second service can start on
+    // what the first one saved.
+    QString dataDir;
   };
 
   // One scripted answer for the next request(s) to a path. With a status the service answers in place of the
@@ -60,8 +63,8 @@ class DevService {
   QString errorString() const { return m_error; }
   // Scheme, host and port, e.g. "http://127.0.0.1:41234", without a trailing slash.
   QString origin() const { return m_origin; }
-  // Where uploads (screenshots/<time log id>/) and journal.jsonl land.
-  QString dataDir() const { return m_dataDir.path(); }
+  // Where the state, uploads (screenshots/<time log id>/) and journal.jsonl land.
+  QString dataDir() const { return m_dataDirPath; }
 
   // Back to the state of a fresh start: seed profile and projects, no sign-ins, no tokens, no time logs, no scripted
   // answers, an empty journal, the real clock. Files already written stay.
@@ -115,6 +118,7 @@ class DevService {
   void stop();
 
   QTemporaryDir m_dataDir;
+  QString m_dataDirPath;
   QProcess m_process;
   QString m_origin;
   QString m_error;
