@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
   // Everything written to the data dir (the signing key, tokens' records, screenshots, the journal) is this user's
   // alone.
   umask(S_IRWXG | S_IRWXO);
+  // A thousand clients connecting at once each take a descriptor; the usual soft limit of 1,024 is too few.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   std::string error;
   const Options options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);

@@ -45,6 +45,15 @@ Options Options::parse(const std::vector<std::string>& arguments, std::string& e
         if (!port || *port < 0 || *port > 65535) error = "--port must be a number from 0 to 65535";
         if (port) options.port = int(*port);
       }
+    } else if (name == "--request-timeout") {
+      if (const auto text = value()) {
+        const auto seconds = integer(*text);
+        if (!seconds || *seconds < 1 || *seconds > 3600) {
+          error = "--request-timeout must be a number of seconds from 1 to 3600";
+        } else {
+          options.requestTimeout = std::chrono::seconds(*seconds);
+        }
+      }
     } else if (name == "--token-lifetime") {
       if (const auto text = value()) {
         const auto seconds = integer(*text);
@@ -72,6 +81,7 @@ The local reference Vantrel service for development and tests.
   --data-dir DIR           where uploads and the request journal go (default: a new temporary directory)
   --auto-approve           a device sign-in approves itself at its first poll
   --token-lifetime SECONDS lifetime of access tokens (default 3600)
+  --request-timeout SECONDS time a request's header and body have to arrive (default 10)
   --allow-remote           allow listening on an address other machines can reach
   --help                   show this text
 

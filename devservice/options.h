@@ -18,6 +18,7 @@ class Options {
   bool autoApprove = false;
   bool allowRemote = false;
   std::chrono::seconds tokenLifetime{3600};
+  std::chrono::seconds requestTimeout{10};
   bool help = false;
 
   // Options, or the reason the command line is not understood.

@@ -2,6 +2,7 @@
 
 #include "connection_dropper.h"
 #include "http_error.h"
+#include "http_server.h"
 #include "loopback.h"
 
 #include <cstdio>
@@ -132,7 +133,10 @@ void Router::noteChange(const httplib::Request& request, const httplib::Response
 void Router::answer(const Route* route, const Call& call, httplib::Response& response) {
   try {
     if (call.body.outcome() == RequestBody::Outcome::TooLarge) throw HttpError(413, reasonFor(413));
-    if (call.body.outcome() == RequestBody::Outcome::Unreadable) throw HttpError(400, "Request body could not be read");
+    if (call.body.outcome() == RequestBody::Outcome::Unreadable) {
+      if (HttpServer::requestTimedOut()) throw HttpError(408, "The request did not arrive in time");
+      throw HttpError(400, "Request body could not be read");
+    }
     if (!route) throw HttpError(404, "Cannot " + call.request.method + " " + call.request.path);
     route->handler(call, response);
   } catch (const HttpError& error) {

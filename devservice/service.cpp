@@ -9,12 +9,10 @@
 
 #include <sys/socket.h>
 
+#include <cstdio>
+
 namespace vantrel::devservice {
 namespace {
-
-// Enough workers that the app's kept-alive connections, a test's control calls and a request held by a scripted
-// delay never wait for one another.
-constexpr size_t kWorkers = 32;
 
 std::string hostInUrl(const std::string& host) {
   if (host == "0.0.0.0") return "127.0.0.1";
@@ -31,8 +29,6 @@ Service::Service(const Options& options, const std::filesystem::path& dataDir, c
       m_stateFile(dataDir),
       m_files(dataDir),
       m_journal(m_clock, dataDir / "journal.jsonl") {
-  m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  m_server.set_keep_alive_max_count(100);
   // The library writes headers and body separately; with Nagle's algorithm each answer on a kept-alive connection
   // would wait for the client's delayed acknowledgement (about 40 ms).
   m_server.set_tcp_nodelay(true);
@@ -48,6 +44,16 @@ Service::Service(const Options& options, const std::filesystem::path& dataDir, c
 }
 
 Service::~Service() = default;
+
+HttpServer::Limits Service::limitsFor(const Options& options) {
+  // Workers only serve requests whose header has come in whole, so slow or idle connections do not take them; there
+  // are enough that requests held by scripted delays, bodies still arriving and a test's control calls never wait for
+  // one another.
+  HttpServer::Limits limits;
+  limits.requestTimeout = options.requestTimeout;
+  limits.workers = 64;
+  return limits;
+}
 
 void Service::restoreState() {
   const auto state = m_stateFile.load();
@@ -90,6 +96,7 @@ bool Service::bind() {
     return false;
   }
   m_origin = "http://" + hostInUrl(m_options.host) + ":" + std::to_string(port);
+  if (!m_server.raiseBacklog()) std::perror("vantrel_devservice: cannot raise the listen backlog");
 
   m_auth = std::make_unique<AuthEndpoints>(m_envelope, m_accounts, m_signIns, m_tokens, m_origin);
   m_account = std::make_unique<AccountEndpoints>(m_envelope, m_accounts, m_tokens);
@@ -109,7 +116,7 @@ bool Service::bind() {
 }
 
 void Service::run() {
-  m_server.listen_after_bind();
+  m_server.serve();
 }
 
 void Service::stop() {

@@ -5,6 +5,7 @@
 #include "device_sign_ins.h"
 #include "envelope.h"
 #include "fault_plan.h"
+#include "http_server.h"
 #include "journal.h"
 #include "options.h"
 #include "router.h"
@@ -46,6 +47,7 @@ class Service {
   void closeJournal() { m_journal.close(); }
 
  private:
+  static HttpServer::Limits limitsFor(const Options& options);
   void restoreState();
   void saveState();
 
@@ -63,7 +65,7 @@ class Service {
   ScreenshotFiles m_files;
   FaultPlan m_faults;
   Journal m_journal;
-  httplib::Server m_server;
+  HttpServer m_server{limitsFor(m_options)};
   Router m_router{m_server, m_envelope, m_journal, m_faults, m_tokens};
   std::unique_ptr<AuthEndpoints> m_auth;
   std::unique_ptr<AccountEndpoints> m_account;

@@ -42,6 +42,7 @@ class TestDevServiceCommandLine : public QObject {
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "--port";
     QTest::newRow("port not a number") << QStringList{"--port", "http"} << "--port";
     QTest::newRow("zero token lifetime") << QStringList{"--token-lifetime", "0"} << "--token-lifetime";
+    QTest::newRow("zero request time-out") << QStringList{"--request-timeout", "0"} << "--request-timeout";
     QTest::newRow("missing value") << QStringList{"--port"} << "needs a value";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "unknown option";
   }
@@ -67,8 +68,8 @@ class TestDevServiceCommandLine : public QObject {
   void helpDescribesTheOptions() {
     const Run help = run({"--help"});
     QCOMPARE(help.exitCode, 0);
-    for (const char* option :
-         {"--host", "--port", "--data-dir", "--auto-approve", "--token-lifetime", "--allow-remote"}) {
+    for (const char* option : {"--host", "--port", "--data-dir", "--auto-approve", "--token-lifetime",
+                               "--request-timeout", "--allow-remote"}) {
       QVERIFY2(help.out.contains(option), option);
     }
   }

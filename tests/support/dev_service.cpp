@@ -48,6 +48,9 @@ void DevService::start(const Options& options) {
   if (options.tokenLifetimeSeconds > 0) {
     arguments << QStringLiteral("--token-lifetime") << QString::number(options.tokenLifetimeSeconds);
   }
+  if (options.requestTimeoutSeconds > 0) {
+    arguments << QStringLiteral("--request-timeout") << QString::number(options.requestTimeoutSeconds);
+  }
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
   // A test that crashes never runs its destructors; the service then ends with it instead of living on (and holding

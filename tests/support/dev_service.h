@@ -30,13 +30,14 @@ namespace vantrel::test {
 class DevService {
  public:
   struct Options {
-    bool autoApprove = false;      // a device sign-in approves itself at its first poll
-    int tokenLifetimeSeconds = 0;  // lifetime of access tokens; 0 keeps the service's default (3600)
+    bool autoApprove = false;       // a device sign-in approves itself at its first poll
+    int tokenLifetimeSeconds = 0;   // lifetime of access tokens; 0 keeps the service's default (3600)
+    int requestTimeoutSeconds = 0;  // time a request's header and body have to arrive; 0: the default (10)
     // 0: a free port. The whole program needs the port its build names (8787 in the dev build).
     quint16 port = 0;
     // Empty: a fresh directory, removed afterwards. A given one is left as it is, so a second service can start on
     // what the first one saved.
-    QString dataDir;
+    QString dataDir{};
   };
 
   // One scripted answer for the next request(s) to a path. With a status the service answers in place of the
