@@ -67,7 +67,8 @@ QCoro::Task<bool> AuthProvider::initSignIn() {
   m_expiresInSeconds = data.expiresInSeconds.value_or(600);
   m_pollIntervalSeconds = data.pollIntervalSeconds.value_or(3);
   m_expiresAt = m_ports.clock.now().addSecs(m_expiresInSeconds);
-  openVerificationPage();
+  m_unreachableSince.reset();
+  m_browserOpened = launchVerificationPage();
 
   m_isLoading = false;
   notifyChanged();
@@ -75,6 +76,15 @@ QCoro::Task<bool> AuthProvider::initSignIn() {
 }
 
 bool AuthProvider::openVerificationPage() {
+  const bool opened = launchVerificationPage();
+  if (opened != m_browserOpened) {
+    m_browserOpened = opened;
+    notifyChanged();
+  }
+  return opened;
+}
+
+bool AuthProvider::launchVerificationPage() {
   const auto address = m_verificationUriComplete ? m_verificationUriComplete : m_verificationUri;
   if (!address) return false;
   try {
@@ -100,6 +110,7 @@ QCoro::Task<bool> AuthProvider::pollForApproval() {
   m_isPolling = true;
   m_cancelRequested = false;
   m_signInError.reset();
+  m_unreachableSince.reset();
   notifyChanged();
 
   const quint64 attempt = ++m_pollAttempt;
@@ -120,10 +131,16 @@ QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
 
     std::optional<DataEnvelope<DesktopPollResult>> envelope;
     QString failure;
+    const QDateTime sentAt = m_ports.clock.now();
     try {
       envelope = co_await m_service.pollDesktopSignIn(deviceCode);
     } catch (...) {
       failure = currentErrorText();
+    }
+    // A loop that a cancel or a newer attempt has overtaken no longer speaks for the service's reachability.
+    if (attempt == m_pollAttempt) {
+      if (!envelope && !m_unreachableSince) setUnreachableSince(sentAt);
+      if (envelope) setUnreachableSince(std::nullopt);
     }
     if (!envelope) {
       log(kTag, u"Poll error: " % failure);
@@ -166,6 +183,12 @@ bool AuthProvider::finishPolling(quint64 attempt, std::optional<QString> error, 
   if (attempt == m_pollAttempt) m_isPolling = false;
   notifyChanged();
   return approved;
+}
+
+void AuthProvider::setUnreachableSince(std::optional<QDateTime> since) {
+  if (since == m_unreachableSince) return;
+  m_unreachableSince = since;
+  notifyChanged();
 }
 
 void AuthProvider::cancelSignIn() {

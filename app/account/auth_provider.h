@@ -41,6 +41,8 @@ class AuthProvider : public StateHolder {
   QString resolveDeviceName() const;
   // True when an attempt is registered and the browser was asked to open.
   QCoro::Task<bool> initSignIn();
+  // True when the browser was opened. The outcome is also kept (browserOpened()), so the waiting screen can
+  // show the address instead where no browser can be opened.
   bool openVerificationPage();
   // True when the user approved and the token was stored.
   QCoro::Task<bool> pollForApproval();
@@ -54,6 +56,12 @@ class AuthProvider : public StateHolder {
   qint64 expiresInSeconds() const { return m_expiresInSeconds; }
   qint64 pollIntervalSeconds() const { return m_pollIntervalSeconds; }
   std::optional<QDateTime> expiresAt() const { return m_expiresAt; }
+  // Whether the last attempt to open the verification page (initSignIn's, or a later openVerificationPage)
+  // reached a browser. False before any attempt.
+  bool browserOpened() const { return m_browserOpened; }
+  // When the current run of failed polls began: the moment the first poll that got no readable answer was sent.
+  // None while the service answers, and again as soon as any answer arrives.
+  std::optional<QDateTime> unreachableSince() const { return m_unreachableSince; }
   bool isLoading() const { return m_isLoading; }
   bool isPolling() const { return m_isPolling; }
   bool cancelRequested() const { return m_cancelRequested; }
@@ -67,6 +75,8 @@ class AuthProvider : public StateHolder {
   QCoro::Task<bool> pollUntilDone(quint64 attempt);
   QCoro::Task<bool> acceptApproval(DesktopPollResult result);
   bool finishPolling(quint64 attempt, std::optional<QString> error, bool approved);
+  bool launchVerificationPage();
+  void setUnreachableSince(std::optional<QDateTime> since);
 
   Ports m_ports;
   AuthService m_service;
@@ -78,6 +88,8 @@ class AuthProvider : public StateHolder {
   qint64 m_expiresInSeconds = 0;
   qint64 m_pollIntervalSeconds = 3;
   std::optional<QDateTime> m_expiresAt;
+  bool m_browserOpened = false;
+  std::optional<QDateTime> m_unreachableSince;
   bool m_isLoading = false;
   bool m_isPolling = false;
   bool m_cancelRequested = false;

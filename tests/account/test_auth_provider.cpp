@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -302,6 +303,64 @@ class TestAuthProvider : public QObject {
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     QVERIFY(flow.browser.opened.isEmpty());
     QVERIFY(logs.contains("Failed to open verification URL: "));
+  }
+
+  // The waiting screen tells from this whether to point at the browser or show the address instead; the start
+  // itself stands either way.
+  void theBrowsersAnswerIsKept_data() {
+    QTest::addColumn<bool>("opensAtStart");
+    QTest::addColumn<bool>("opensAgain");
+    QTest::newRow("opens, then fails") << true << false;
+    QTest::newRow("fails, then opens") << false << true;
+    QTest::newRow("fails twice") << false << false;
+  }
+
+  void theBrowsersAnswerIsKept() {
+    QFETCH(bool, opensAtStart);
+    QFETCH(bool, opensAgain);
+    SignIn flow(*m_service);
+    flow.browser.accept = opensAtStart;
+
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    QCOMPARE(flow.auth.browserOpened(), opensAtStart);
+
+    QSignalSpy changes(&flow.auth, &StateHolder::changed);
+    flow.browser.accept = opensAgain;
+    QCOMPARE(flow.auth.openVerificationPage(), opensAgain);
+    QCOMPARE(flow.auth.browserOpened(), opensAgain);
+    QCOMPARE(changes.size(), opensAgain == opensAtStart ? 0 : 1);
+    QCOMPARE(flow.browser.opened.size(), 2);
+  }
+
+  // Polls that get no readable answer start a run of failures at the moment the first of them was sent; any answer
+  // that can be read ends it, whatever it says.
+  void unreachableSinceFollowsThePolls() {
+    SignIn flow(*m_service);
+    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"pollIntervalSeconds", 3}});
+    QVERIFY(awaitTask(flow.auth.initSignIn()));
+    const QDateTime start = flow.time.now();
+    QVERIFY(m_service->failNext(kPoll, 503, "Down", 2));
+    DevService::Answer unreadable;
+    unreadable.status = 200;
+    unreadable.body = QJsonObject{{"success", true}, {"data", QJsonObject{{"pollIntervalSeconds", "soon"}}}};
+    flow.answerPolls({{}});  // an envelope whose data is empty: read, so the service is there
+    QVERIFY(m_service->script(kPoll, unreadable));
+    flow.answerPolls({{{"status", "pending"}}});
+    QVERIFY(!flow.auth.unreachableSince());
+
+    auto poll = flow.auth.pollForApproval();
+    const std::optional<QDateTime> none;
+    // After each round, once the loop rests: failed, failed, read, unreadable, read.
+    for (const auto& expected :
+         {std::optional(start), std::optional(start), none, std::optional(start.addSecs(9)), none}) {
+      QTRY_VERIFY(flow.time.nextDue() == 3000ms);
+      QCOMPARE(flow.auth.unreachableSince(), expected);
+      flow.time.advance(3s);
+    }
+    QTRY_VERIFY(flow.time.nextDue() == 3000ms);
+    flow.auth.cancelSignIn();
+    flow.time.advance(3s);
+    QVERIFY(!awaitTask(poll));
   }
 
   void theDeviceNameFallsBack() {
