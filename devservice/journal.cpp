@@ -141,13 +141,15 @@ Json Journal::bodySummary(const httplib::Request& request, const RequestBody& bo
       return Json{{"kind", "tooLarge"}, {"size", body.size()}};
     case RequestBody::Outcome::Unreadable:
       return Json{{"kind", "unreadable"}, {"size", body.size()}};
+    case RequestBody::Outcome::NotStored:
+      return Json{{"kind", "notStored"}, {"size", body.size()}};
     case RequestBody::Outcome::Read:
       break;
   }
   if (body.isMultipart()) {
     Json parts = Json::array();
     for (const FormPart& part : body.parts()) {
-      Json summary{{"name", part.name}, {"size", part.data.size()}};
+      Json summary{{"name", part.name}, {"size", part.size}};
       if (part.isFile()) {
         summary["filename"] = textValue(part.filename);
         summary["contentType"] = textValue(part.contentType);

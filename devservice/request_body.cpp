@@ -3,6 +3,13 @@
 #include "http_error.h"
 #include "json_text.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace vantrel::devservice {
 namespace {
 
@@ -10,10 +17,40 @@ constexpr size_t kMaxParts = 32;
 
 }  // namespace
 
+std::unique_ptr<SpooledFile> SpooledFile::create(const std::filesystem::path& directory) {
+  std::string path = (directory / "upload-XXXXXX").string();
+  const int fd = mkostemp(path.data(), O_CLOEXEC);  // mode 0600, a name nobody else has
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<SpooledFile>(new SpooledFile(fd, path));
+}
+
+SpooledFile::~SpooledFile() {
+  if (m_fd >= 0) ::close(m_fd);
+  if (!m_moved) ::unlink(m_path.c_str());
+}
+
+bool SpooledFile::append(const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(m_fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    length -= size_t(written);
+  }
+  return true;
+}
+
+bool SpooledFile::moveTo(const std::filesystem::path& target) {
+  if (m_moved || ::rename(m_path.c_str(), target.c_str()) != 0) return false;
+  m_moved = true;
+  return true;
+}
+
 RequestBody RequestBody::read(const httplib::Request& request, const httplib::ContentReader& reader,
-                              httplib::Response& response) {
+                              httplib::Response& response, const std::filesystem::path& spoolDirectory) {
   RequestBody body;
   bool tooLarge = false;
+  bool notStored = false;
   const auto counted = [&](size_t length) {
     body.m_size += length;
     tooLarge = tooLarge || body.m_size > kMaxBytes;
@@ -25,15 +62,31 @@ RequestBody RequestBody::read(const httplib::Request& request, const httplib::Co
     complete = reader(
         [&](const httplib::MultipartFormData& header) {
           if (body.m_parts.size() == kMaxParts) return false;
-          body.m_parts.push_back(FormPart{header.name, header.filename, header.content_type, {}});
+          FormPart part{header.name, header.filename, header.content_type, {}, 0, nullptr};
+          if (part.isFile()) {
+            part.file = SpooledFile::create(spoolDirectory);
+            notStored = !part.file;
+            if (notStored) return false;
+          }
+          body.m_parts.push_back(std::move(part));
           return true;
         },
         [&](const char* data, size_t length) {
           if (!counted(length) || body.m_parts.empty()) return false;
-          body.m_parts.back().data.append(data, length);
+          FormPart& part = body.m_parts.back();
+          const size_t keep = part.isFile() ? FormPart::kHeadBytes : FormPart::kMaxTextBytes;
+          if (part.data.size() < keep) part.data.append(data, std::min(length, keep - part.data.size()));
+          part.size += length;
+          if (part.file && !part.file->append(data, length)) {
+            notStored = true;
+            return false;
+          }
           return true;
         });
   } else {
+    // Grown by doubling, a 19 MiB body would take 32 MiB and copy itself on the way; the declared length is known.
+    const size_t declared = size_t(std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10));
+    if (declared <= kMaxBytes) body.m_raw.reserve(declared);
     complete = reader([&](const char* data, size_t length) {
       if (!counted(length)) return false;
       body.m_raw.append(data, length);
@@ -45,6 +98,8 @@ RequestBody RequestBody::read(const httplib::Request& request, const httplib::Co
   response.status = -1;
   if (tooLarge) {
     body.m_outcome = Outcome::TooLarge;
+  } else if (notStored) {
+    body.m_outcome = Outcome::NotStored;
   } else if (!complete) {
     body.m_outcome = Outcome::Unreadable;
   }

@@ -49,7 +49,8 @@ void Router::install() {
     // Without a length or chunks a request has no body; reading one would wait for the client to hang up.
     const bool hasBody = request.has_header("Content-Length") ||
                          request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
-    dispatch(request, response, hasBody ? RequestBody::read(request, reader, response) : RequestBody::empty());
+    dispatch(request, response,
+             hasBody ? RequestBody::read(request, reader, response, m_spoolDirectory) : RequestBody::empty());
   };
   m_server.Get(".*", withoutContent);
   m_server.Options(".*", withoutContent);
@@ -133,6 +134,7 @@ void Router::noteChange(const httplib::Request& request, const httplib::Response
 void Router::answer(const Route* route, const Call& call, httplib::Response& response) {
   try {
     if (call.body.outcome() == RequestBody::Outcome::TooLarge) throw HttpError(413, reasonFor(413));
+    if (call.body.outcome() == RequestBody::Outcome::NotStored) throw HttpError(500, "Could not store the upload");
     if (call.body.outcome() == RequestBody::Outcome::Unreadable) {
       if (HttpServer::requestTimedOut()) throw HttpError(408, "The request did not arrive in time");
       throw HttpError(400, "Request body could not be read");

@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -48,6 +49,8 @@ class Router {
   // Called after every request that may have changed the state (any method but GET, answered with success), before
   // its answer goes out: what the client was told has happened is then on disk.
   void setAfterChange(std::function<void()> afterChange) { m_afterChange = std::move(afterChange); }
+  // Where uploaded files are written while they arrive.
+  void setSpoolDirectory(std::filesystem::path directory) { m_spoolDirectory = std::move(directory); }
 
  private:
   struct Route {
@@ -70,6 +73,7 @@ class Router {
   const TokenService& m_tokens;
   std::vector<Route> m_routes;
   std::function<void()> m_afterChange;
+  std::filesystem::path m_spoolDirectory;
 };
 
 }  // namespace vantrel::devservice

@@ -36,8 +36,17 @@ std::string ScreenshotFiles::storedPathOf(const std::string& timeLogId, const st
   return (fs::path("screenshots") / timeLogId / (screenshotId + ".png")).generic_string();
 }
 
+bool ScreenshotFiles::prepareSpool() const {
+  std::error_code error;
+  const fs::path spool = spoolDirectory();
+  fs::create_directory(spool, error);
+  if (error || fs::is_symlink(spool, error) || !fs::is_directory(spool, error)) return false;
+  for (const auto& entry : fs::directory_iterator(spool, error)) fs::remove(entry.path(), error);
+  return true;
+}
+
 std::string ScreenshotFiles::save(const std::string& timeLogId, const std::string& screenshotId,
-                                  std::string_view bytes) const {
+                                  SpooledFile& upload) const {
   if (!isServiceId(timeLogId) || !isServiceId(screenshotId)) throw HttpError(500, "Could not store the screenshot");
   const fs::path relative = storedPathOf(timeLogId, screenshotId);
   const fs::path target = m_root / relative;
@@ -45,20 +54,7 @@ std::string ScreenshotFiles::save(const std::string& timeLogId, const std::strin
   fs::create_directories(target.parent_path(), error);
   if (error || !inside(target.parent_path())) throw HttpError(500, "Could not store the screenshot");
 
-  const fs::path partial = target.string() + ".part";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-      fs::remove(partial, error);
-      throw HttpError(500, "Could not store the screenshot");
-    }
-  }
-  fs::rename(partial, target, error);
-  if (error) {
-    fs::remove(partial, error);
-    throw HttpError(500, "Could not store the screenshot");
-  }
+  if (!upload.moveTo(target)) throw HttpError(500, "Could not store the screenshot");
   return relative.generic_string();
 }
 

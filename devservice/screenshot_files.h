@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_body.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +15,14 @@ class ScreenshotFiles {
  public:
   explicit ScreenshotFiles(const std::filesystem::path& dataDir);
 
-  // The stored path relative to the data dir. Throws a 500 HttpError when the file cannot be written.
-  std::string save(const std::string& timeLogId, const std::string& screenshotId, std::string_view bytes) const;
+  // Moves an upload to its place; the stored path relative to the data dir. Throws a 500 HttpError when it cannot.
+  std::string save(const std::string& timeLogId, const std::string& screenshotId, SpooledFile& upload) const;
+  // Where uploads are spooled while they arrive: inside the data dir, so that saving one is a rename.
+  std::filesystem::path spoolDirectory() const { return m_root / kSpoolDirectory; }
+  // Makes the spool directory, and empties it of what an interrupted run left.
+  bool prepareSpool() const;
+
+  static constexpr const char* kSpoolDirectory = ".incoming";
   std::optional<std::string> read(const std::string& storedPath) const;
 
   static bool isServiceId(std::string_view id);

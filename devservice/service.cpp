@@ -41,6 +41,10 @@ Service::Service(const Options& options, const std::filesystem::path& dataDir, c
   });
   restoreState();
   m_router.setAfterChange([this] { saveState(); });
+  if (!m_files.prepareSpool()) {
+    std::fprintf(stderr, "vantrel_devservice: cannot use %s for uploads\n", m_files.spoolDirectory().c_str());
+  }
+  m_router.setSpoolDirectory(m_files.spoolDirectory());
 }
 
 Service::~Service() = default;

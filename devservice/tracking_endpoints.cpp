@@ -46,7 +46,7 @@ std::optional<std::string> textPart(const std::map<std::string, const FormPart*>
   }
   const FormPart& part = *found->second;
   if (part.isFile()) throw HttpError(400, name + " must be a text field");
-  if (part.data.size() > maxBytes) throw HttpError(400, name + " is too long");
+  if (part.size > maxBytes) throw HttpError(400, name + " is too long");
   if (!BodyFields::isUtf8(part.data)) throw HttpError(400, name + " must be UTF-8 text");
   if (required && part.data.empty()) throw HttpError(400, name + " is required");
   return part.data;
@@ -163,7 +163,7 @@ void TrackingEndpoints::screenshot(const std::string& userId, const Router::Call
   if (file == parts.end()) throw HttpError(400, "file is required");
   const FormPart& upload = *file->second;
   if (!upload.isFile()) throw HttpError(400, "file must be a file part");
-  if (upload.data.empty()) throw HttpError(400, "file is empty");
+  if (upload.size == 0) throw HttpError(400, "file is empty");
   if (upload.data.compare(0, kPngSignature.size(), kPngSignature) != 0) {
     throw HttpError(400, "file must be a PNG image");
   }
@@ -176,16 +176,15 @@ void TrackingEndpoints::screenshot(const std::string& userId, const Router::Call
   record.timezone = timezone;
   record.fileName = BodyFields::isUtf8(upload.filename) ? upload.filename : std::string("(not UTF-8)");
   record.contentType = BodyFields::isUtf8(upload.contentType) ? upload.contentType : std::string();
-  record.size = upload.data.size();
+  record.size = upload.size;
   record.receivedAt = m_clock.now();
-  record.storedPath = m_files.save(timeLogId, record.id, upload.data);
+  record.storedPath = m_files.save(timeLogId, record.id, *upload.file);
   const std::string screenshotId = record.id;
   m_timeLogs.addScreenshot(userId, timeLogId, std::move(record));
-  m_envelope.success(response, 201, "Screenshot uploaded",
-                     Json{{"screenshot", Json{{"id", screenshotId},
-                                              {"timeLogId", timeLogId},
-                                              {"capturedAt", capturedAt},
-                                              {"size", upload.data.size()}}}});
+  m_envelope.success(
+      response, 201, "Screenshot uploaded",
+      Json{{"screenshot",
+            Json{{"id", screenshotId}, {"timeLogId", timeLogId}, {"capturedAt", capturedAt}, {"size", upload.size}}}});
 }
 
 }  // namespace vantrel::devservice

@@ -1,8 +1,11 @@
-// Resident memory of vantrel_devservice while it takes screenshot uploads of nearly the 20 MiB limit: after the first
-// upload, after each tenth, and at the end, with the peak. A service that keeps or fragments upload buffers climbs
-// with every upload; one that streams them to disk stays flat.
+// Resident memory of vantrel_devservice while it takes bodies of nearly the 20 MiB limit: after the first, after each
+// tenth, and at the end, with the peak. A service that keeps or fragments its buffers climbs with every body; one
+// that streams uploads to disk and gives large buffers back stays flat.
 //
-//   devservice_upload_memory [uploads=60] [clients=4] [megabytes=19]
+//   devservice_upload_memory [uploads=60] [clients=4] [megabytes=19] [multipart|json]
+//
+// multipart: screenshot uploads (the file part goes to disk). json: one JSON body each, which is read into memory
+// whole (and refused: the device name is too long).
 
 #include "bench_service.h"
 
@@ -16,6 +19,7 @@ int main(int argc, char** argv) {
   const int uploads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   const int clients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
   const int megabytes = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 19) : 19;
+  const bool json = argc > 4 && std::string(argv[4]) == "json";
   signal(SIGPIPE, SIG_IGN);
 
   bench::Service service;
@@ -41,10 +45,11 @@ int main(int argc, char** argv) {
   const httplib::MultipartFormDataItems form{{"timeLogId", timeLogId, "", ""},
                                              {"capturedAt", "2026-03-02T09:10:00.120Z", "", ""},
                                              {"file", png, "screen.png", "image/png"}};
+  const std::string jsonBody = R"({"deviceName": ")" + std::string(size_t(megabytes) * 1024 * 1024, 'd') + R"("})";
 
   const bench::Memory idle = bench::memoryOf(service.pid);
-  std::printf("%d uploads of %d MiB from %d clients; resident before: %ld MiB\n", uploads, megabytes, clients,
-              idle.residentKib / 1024);
+  std::printf("%d %s bodies of %d MiB from %d clients; resident before: %ld MiB\n", uploads,
+              json ? "JSON" : "multipart", megabytes, clients, idle.residentKib / 1024);
   std::atomic<int> next{0};
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
@@ -54,8 +59,9 @@ int main(int argc, char** argv) {
       uploader.set_read_timeout(std::chrono::seconds(60));
       uploader.set_write_timeout(std::chrono::seconds(60));
       for (int i = next++; i < uploads; i = next++) {
-        const auto reply = uploader.Post("/api/v1/me/tracking/screenshots", auth, form);
-        if (!reply || reply->status != 201) ++failed;
+        const auto reply = json ? uploader.Post("/api/v1/auth/desktop/init", jsonBody, "application/json")
+                                : uploader.Post("/api/v1/me/tracking/screenshots", auth, form);
+        if (!reply || reply->status != (json ? 400 : 201)) ++failed;
         if ((i + 1) % 10 == 0 || i == 0) {
           std::printf("  after upload %3d: resident %ld MiB\n", i + 1, bench::memoryOf(service.pid).residentKib / 1024);
           std::fflush(stdout);

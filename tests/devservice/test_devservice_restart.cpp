@@ -82,6 +82,8 @@ class TestDevServiceRestart : public QObject {
     QString accessToken;
     QString refreshToken;
     QString timeLogId;
+    QString screenshotId;
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "pixels";
     {
       DevService before({.autoApprove = true, .dataDir = dataDir.path()});
       QVERIFY2(before.isRunning(), qPrintable(before.errorString()));
@@ -101,6 +103,18 @@ class TestDevServiceRestart : public QObject {
           client.postJson("/api/v1/me/tracking/start", {{"projectId", kWebsite}}, ContractClient::bearer(accessToken));
       QCOMPARE(started.status, 201);
       timeLogId = started.data().value("timeLog").toObject().value("id").toString();
+      screenshotId = client
+                         .postMultipart("/api/v1/me/tracking/screenshots",
+                                        {{"timeLogId", timeLogId.toUtf8(), {}, {}},
+                                         {"capturedAt", "2026-03-02 09:10:00", {}, {}},
+                                         {"file", png, "shot.png", "image/png"}},
+                                        ContractClient::bearer(accessToken))
+                         .data()
+                         .value("screenshot")
+                         .toObject()
+                         .value("id")
+                         .toString();
+      QVERIFY(!screenshotId.isEmpty());
     }  // the process is stopped here
 
     DevService after({.dataDir = dataDir.path()});
@@ -119,6 +133,8 @@ class TestDevServiceRestart : public QObject {
     QCOMPARE(logs.size(), 1);
     QCOMPARE(logs[0].toObject().value("id").toString(), timeLogId);
     QCOMPARE(logs[0].toObject().value("status").toString(), "active");
+    QCOMPARE(logs[0].toObject().value("screenshots").toArray().size(), 1);
+    QCOMPARE(client.get("/screenshots/" + timeLogId + "/" + screenshotId + ".png").body, png);
     // Still the user's open time log: a second start names it, and stop reaches it.
     const auto second =
         client.postJson("/api/v1/me/tracking/start", {{"projectId", kWebsite}}, ContractClient::bearer(accessToken));
