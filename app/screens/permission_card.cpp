@@ -9,6 +9,7 @@
 #include "svg_picture.h"
 #include "theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -103,17 +104,23 @@ PermissionCard::PermissionCard(AppPermission permission, PermissionProvider& pro
   texts->addSpacing(2);
   texts->addWidget(badge);
 
-  auto* end = new QVBoxLayout;
-  end->setContentsMargins(0, 0, 0, 0);
-  end->addWidget(m_grant, 0, Qt::AlignRight | Qt::AlignVCenter);
-  end->addWidget(m_check, 0, Qt::AlignRight | Qt::AlignVCenter);
+  // The button and the check mark share one slot the button's size. A slot that shrank to the mark would widen
+  // the text beside it, rewrap the description and make the card shorter: the cards below would move under the
+  // pointer just as the user grants the next one.
+  auto* end = new QWidget(this);
+  end->setObjectName(name + u"End");
+  end->setFixedSize(m_grant->size());
+  auto* slot = new QGridLayout(end);
+  slot->setContentsMargins(0, 0, 0, 0);
+  slot->addWidget(m_grant, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+  slot->addWidget(m_check, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 14, 14, 14);
   row->setSpacing(12);
   row->addWidget(picture, 0, Qt::AlignTop);
   row->addLayout(texts, 1);
-  row->addLayout(end);
+  row->addWidget(end, 0, Qt::AlignVCenter);
 
   render();
 }

@@ -23,6 +23,8 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
+Q_DECLARE_METATYPE(vantrel::AppPermission)
+
 namespace {
 
 // The app somewhere in onboarding, with a preferences store of its own, the navigator shown and animating.
@@ -117,6 +119,42 @@ class TestOnboarding : public QObject {
     for (AppPermission permission : allPermissions()) {
       QCOMPARE(reread.getBool(PermissionService::flagKey(permission)), std::optional<bool>(true));
     }
+  }
+
+  // What ends a card changes with its consent (button, spinner, check mark); its height never does, so the cards
+  // below stay where the pointer is about to grant the next one.
+  void aCardKeepsItsHeightThroughGranting_data() {
+    QTest::addColumn<AppPermission>("permission");
+    for (AppPermission permission : allPermissions()) {
+      QTest::newRow(qPrintable(PermissionCard::nameOf(permission))) << permission;
+    }
+  }
+
+  void aCardKeepsItsHeightThroughGranting() {
+    QFETCH(AppPermission, permission);
+    Onboarding onboarding;
+    QVERIFY(onboarding.open<PermissionsScreen>());
+    auto* card = onboarding.find<PermissionCard>(PermissionCard::nameOf(permission) + u"Card");
+    auto* continueButton = onboarding.find(QStringLiteral("continueButton"));
+    const auto settle = [] {
+      for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    const auto bottom = [card] { return card->mapTo(card->window(), QPoint(0, card->height())).y(); };
+    const int height = card->height();
+    const int edge = bottom();
+    const QRect continueAt = continueButton->geometry();
+
+    tap(card->grantButton());
+    QVERIFY(card->grantButton()->isLoading());
+    settle();
+    QCOMPARE(card->height(), height);
+
+    QTRY_VERIFY(onboarding.app.permissions.isGranted(permission));
+    settle();
+    QVERIFY(card->checkMark()->isVisibleTo(card));
+    QCOMPARE(card->height(), height);
+    QCOMPARE(bottom(), edge);
+    QCOMPARE(continueButton->geometry(), continueAt);
   }
 
   void grantPressedTwiceRecordsOnce() {
