@@ -49,6 +49,12 @@ void StateFile::setAsideLocked(const std::string& reason) {
 
 std::optional<Json> StateFile::load() {
   std::lock_guard lock(m_mutex);
+  // A save cut short by the end of the process leaves its temporary file; the state itself is whole either way.
+  std::error_code ignored;
+  const std::string temporaryPrefix = std::string(".") + kFileName + ".";
+  for (const auto& entry : fs::directory_iterator(m_dir, ignored)) {
+    if (entry.path().filename().string().rfind(temporaryPrefix, 0) == 0) fs::remove(entry.path(), ignored);
+  }
   // Not following links and not waiting on a pipe: the file is looked at before anything is read from it.
   const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {

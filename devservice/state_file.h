@@ -20,7 +20,9 @@ namespace vantrel::devservice {
 // error saying so.
 class StateFile {
  public:
-  static constexpr size_t kMaxBytes = 256 * 1024 * 1024;
+  // A year of a working day's activity windows takes about 30 MiB; parsed, a hostile document of this size could take
+  // ten times as much memory, so the bound is not set higher.
+  static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
   static constexpr int kMaxDepth = 128;
   static constexpr const char* kFileName = "state.json";
 

@@ -183,6 +183,19 @@ class TestDevServiceRestart : public QObject {
     QVERIFY(!ContractClient(fresh.origin()).get("/").body.contains("signed-in user"));
   }
 
+  void theTemporaryFileOfASaveCutShortIsNeitherReadNorKept() {
+    QTemporaryDir dataDir;
+    const QString leftover = QDir(dataDir.path()).filePath(".state.json.Xy12Ab");
+    QFile file(leftover);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(stateWith(timeLogWithId("0b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c41")));
+    file.close();
+    DevService service({.dataDir = dataDir.path()});
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    QVERIFY(service.timeLogs().isEmpty());
+    QVERIFY(!QFileInfo::exists(leftover));
+  }
+
   void aDamagedStateIsSetAsideAndTheServiceStartsClean_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
