@@ -78,16 +78,54 @@ Json textValue(const std::string& text) {
 
 Journal::Journal(const Clock& clock, const std::filesystem::path& file)
     : m_clock(clock), m_path(file), m_previousPath(file.parent_path() / (file.stem().string() + ".1.jsonl")) {
+  m_nextSequence = sequenceAfterFiles();
   open();
 }
 
+long long Journal::sequenceAfterFiles() const {
+  // The last line of the newer non-empty file; lines are far shorter than the tail read. Only plain files are read,
+  // without following links or waiting on a pipe.
+  constexpr off_t kTail = 1024 * 1024;
+  for (const auto& path : {m_path, m_previousPath}) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info {};
+    std::string tail;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      const off_t start = std::max<off_t>(0, info.st_size - kTail);
+      tail.resize(size_t(info.st_size - start));
+      const ssize_t got = ::pread(fd, tail.data(), tail.size(), start);
+      tail.resize(got > 0 ? size_t(got) : 0);
+    }
+    ::close(fd);
+    if (tail.empty()) continue;
+    if (tail.back() != '\n') return 1;
+    tail.pop_back();
+    const auto lineStart = tail.rfind('\n');
+    const auto last =
+        JsonText::parse(std::string_view(tail).substr(lineStart == std::string::npos ? 0 : lineStart + 1));
+    if (!last || !last->is_object()) return 1;
+    const auto sequence = last->find("sequence");
+    // A value no run of this service wrote: numbering starts again.
+    if (sequence == last->end() || !sequence->is_number_integer() || sequence->get<long long>() < 1 ||
+        sequence->get<long long>() > (1LL << 53)) {
+      return 1;
+    }
+    return sequence->get<long long>() + 1;
+  }
+  return 1;
+}
+
 void Journal::open() {
-  // Readable by this user only: it shows what the app sent, window titles included. No links followed.
-  const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Readable by this user only: it shows what the app sent, window titles included. No links followed, and no waiting
+  // for a reader should a pipe stand in its place (the type check below then refuses it).
+  const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(m_file = fdopen(fd, "a"))) {
+  const bool plain = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!plain || !(m_file = fdopen(fd, "a"))) {
+    const std::string reason = fd >= 0 && !plain ? "not a plain file" : std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    std::fprintf(stderr, "vantrel_devservice: cannot write the journal %s: %s\n", m_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vantrel_devservice: cannot write the journal %s: %s\n", m_path.c_str(), reason.c_str());
     return;
   }
   m_fileBytes = size_t(info.st_size);

@@ -53,6 +53,8 @@ class Journal {
   };
 
   void open();
+  // The sequence after the last one in the files, so that a restart does not number its entries from 1 again.
+  long long sequenceAfterFiles() const;
   void write(const std::string& line);
   void forgetOldest();
 

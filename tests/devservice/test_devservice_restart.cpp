@@ -160,6 +160,20 @@ class TestDevServiceRestart : public QObject {
     for (const QString& secret : {deviceCode, accessToken, refreshToken}) {
       QVERIFY2(!state.contains(secret.toUtf8()), "a secret was written to state.json");
     }
+
+    // The journal goes on numbering where the first run stopped.
+    QFile journal(dir.filePath("journal.jsonl"));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    long long previous = 0;
+    int lines = 0;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+      if (line.isEmpty()) continue;
+      const long long sequence = QJsonDocument::fromJson(line).object().value("sequence").toInteger();
+      QVERIFY2(sequence == previous + 1, line.constData());
+      previous = sequence;
+      ++lines;
+    }
+    QVERIFY(lines >= 6);
   }
 
   void aFreshDataDirStartsClean() {
@@ -194,6 +208,14 @@ class TestDevServiceRestart : public QObject {
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     QVERIFY(service.timeLogs().isEmpty());
     QVERIFY(!QFileInfo::exists(leftover));
+  }
+
+  void aJournalThatIsAPipeDoesNotHoldUpTheStart() {
+    QTemporaryDir dataDir;
+    QCOMPARE(::mkfifo(QFile::encodeName(QDir(dataDir.path()).filePath("journal.jsonl")).constData(), 0600), 0);
+    DevService service({.dataDir = dataDir.path()});
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    QCOMPARE(ContractClient(service.origin()).get(kMe).status, 401);
   }
 
   void aDamagedStateIsSetAsideAndTheServiceStartsClean_data() {
