@@ -43,9 +43,10 @@ std::optional<fs::path> prepareDataDir(const std::string& requested) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Request bodies of up to 20 MiB are read into memory by many threads. Left to itself, glibc raises its mmap threshold
-  // after the first such buffer is freed, and later ones come from per-thread heaps that seldom shrink: resident memory
-  // climbed to gigabytes. A fixed threshold (which also fixes the trim threshold) hands large buffers straight back.
+  // Request bodies of up to 20 MiB are read into memory by many threads. Left to itself, glibc raises its mmap
+  // threshold after the first such buffer is freed, and later ones come from per-thread heaps that seldom shrink:
+  // resident memory climbed to gigabytes. A fixed threshold (which also fixes the trim threshold) hands large buffers
+  // straight back.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   // A client that goes away mid-answer must not end the process.
