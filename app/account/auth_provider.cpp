@@ -84,6 +84,15 @@ bool AuthProvider::openVerificationPage() {
   return opened;
 }
 
+std::optional<QString> AuthProvider::verificationAddress() const {
+  const auto address = m_verificationUriComplete ? m_verificationUriComplete : m_verificationUri;
+  if (!address) return std::nullopt;
+  const QUrl url(*address, QUrl::StrictMode);
+  // Shown to be opened by hand, so held to the same rule as what the app opens itself.
+  if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) return std::nullopt;
+  return address;
+}
+
 bool AuthProvider::launchVerificationPage() {
   const auto address = m_verificationUriComplete ? m_verificationUriComplete : m_verificationUri;
   if (!address) return false;

@@ -56,6 +56,9 @@ class AuthProvider : public StateHolder {
   qint64 expiresInSeconds() const { return m_expiresInSeconds; }
   qint64 pollIntervalSeconds() const { return m_pollIntervalSeconds; }
   std::optional<QDateTime> expiresAt() const { return m_expiresAt; }
+  // The page to open by hand where no browser could be: verificationUriComplete, else verificationUri, and only
+  // when it is a web address (the one the browser would have been given). None otherwise.
+  std::optional<QString> verificationAddress() const;
   // Whether the last attempt to open the verification page (initSignIn's, or a later openVerificationPage)
   // reached a browser. False before any attempt.
   bool browserOpened() const { return m_browserOpened; }

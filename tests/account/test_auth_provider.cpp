@@ -303,6 +303,9 @@ class TestAuthProvider : public QObject {
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     QVERIFY(flow.browser.opened.isEmpty());
     QVERIFY(logs.contains("Failed to open verification URL: "));
+    // Nor offered to be opened by hand.
+    QVERIFY(!flow.auth.browserOpened());
+    QVERIFY(!flow.auth.verificationAddress());
   }
 
   // The waiting screen tells from this whether to point at the browser or show the address instead; the start
