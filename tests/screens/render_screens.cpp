@@ -293,6 +293,39 @@ int main(int argc, char** argv) {
     s.find<WaitingDots>("waitingDots")->setProgress(0.3);
     s.grabNow = true;
   });
+  // Where no browser could be opened the screen shows the address and the code to carry over by hand.
+  renderer.render(QStringLiteral("sign_in_waiting_no_browser"), [](Scene& s) {
+    s.app.browser.accept = false;
+    awaitTask(s.app.auth.initSignIn());
+    s.navigator().push<SignInWaitingScreen>();
+    waitUntil([&s] { return s.app.time.nextDue().has_value(); }, "the first poll's answer");
+    s.find<WaitingDots>("waitingDots")->setProgress(0.3);
+    s.grabNow = true;
+  });
+  // "Open browser again" failed: the screen switched to the address and says why.
+  renderer.render(QStringLiteral("sign_in_waiting_reopen_failed"), [](Scene& s) {
+    awaitTask(s.app.auth.initSignIn());
+    s.navigator().push<SignInWaitingScreen>();
+    waitUntil([&s] { return s.app.time.nextDue().has_value(); }, "the first poll's answer");
+    s.app.browser.accept = false;
+    tap(s.find<AppButton>("openBrowserAgainButton"));
+    QTest::qWait(40);
+    s.find<WaitingDots>("waitingDots")->setProgress(0.3);
+    s.grabNow = true;
+  });
+  // Polls have failed for half a minute: the quiet notice under the dots.
+  renderer.render(QStringLiteral("sign_in_waiting_unreachable"), [](Scene& s) {
+    awaitTask(s.app.auth.initSignIn());
+    s.service.failNext(QStringLiteral("/api/v1/auth/desktop/poll"), 503, QStringLiteral("Down"), 100);
+    s.navigator().push<SignInWaitingScreen>();
+    for (int round = 0; round < 11; ++round) {
+      waitUntil([&s] { return s.app.time.nextDue() == std::chrono::milliseconds(3000); }, "a failed poll");
+      s.app.time.advance(std::chrono::seconds(3));
+    }
+    waitUntil([&s] { return s.app.time.nextDue().has_value(); }, "the next poll's failure");
+    s.find<WaitingDots>("waitingDots")->setProgress(0.3);
+    s.grabNow = true;
+  });
   renderer.render(QStringLiteral("signed_in"), [](Scene& s) {
     s.approveSignIn();
     s.navigator().clearAndShow<SignedInScreen>(Transition::None);

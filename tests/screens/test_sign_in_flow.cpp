@@ -1,4 +1,5 @@
 #include "app_button.h"
+#include "copyable_text.h"
 #include "dev_service.h"
 #include "home_screen.h"
 #include "log_capture.h"
@@ -13,10 +14,13 @@
 #include "waiting_dots.h"
 #include "welcome_screen.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace std::chrono_literals;
 using namespace vantrel;
@@ -47,6 +51,12 @@ struct SignInApp {
     return navigator.top() ? navigator.top()->findChild<T*>(QLatin1String(name)) : nullptr;
   }
   int requests(const QString& path) const { return int(service.journal(path).size()); }
+  // Once the poll loop has its answer and waits for the next round.
+  bool pollRests() {
+    return QTest::qWaitFor([this] { return app.time.nextDue() == std::chrono::milliseconds(3s); });
+  }
+  // Where a control sits in the window, as the pointer sees it.
+  QRect placeOf(const QWidget* widget) const { return QRect(widget->mapTo(&navigator, QPoint()), widget->size()); }
   bool showsMessage(const QString& text) const {
     return navigator.messageBar()->isVisible() && navigator.messageBar()->text() == text;
   }
@@ -121,6 +131,121 @@ class TestSignInFlow : public QObject {
     QCOMPARE(flow.app.browser.opened.size(), 2);
     QCOMPARE(flow.app.browser.opened.at(1), flow.app.browser.opened.at(0));
     QVERIFY(flow.navigator.isOnTop<SignInWaitingScreen>());
+    QVERIFY(flow.cancelWhilePollingRests());
+  }
+
+  // Where no browser can be opened (a remote session, a desktop without one), from the start or when the user asks
+  // again, the screen says so and shows the address and the code to carry over by hand; the sign-in still completes.
+  void withoutABrowserTheAddressIsShown_data() {
+    QTest::addColumn<bool>("failsAtStart");
+    QTest::newRow("no browser from the start") << true;
+    QTest::newRow("browser gone when asked again") << false;
+  }
+
+  void withoutABrowserTheAddressIsShown() {
+    QFETCH(bool, failsAtStart);
+    SignInApp flow(*m_service);
+    QVERIFY(flow.ready);
+    flow.app.browser.accept = !failsAtStart;
+    tap(flow.find("signInButton"));
+    QTRY_VERIFY(flow.navigator.isOnTop<SignInWaitingScreen>());
+    flow.navigator.finishTransition();
+    QWidget* screen = flow.navigator.top();
+    auto* body = flow.find<Paragraph>("waitingBody");
+    auto* address = flow.find<CopyableText>("verificationAddress");
+    AppButton* reopen = flow.find("openBrowserAgainButton");
+    AppButton* copyCode = flow.find("copyCodeButton");
+
+    if (!failsAtStart) {
+      QCOMPARE(body->text(), QStringLiteral("We've opened your browser. Sign in to your Vantrel account \u2014 this "
+                                            "app will update automatically."));
+      QVERIFY(!address->isVisibleTo(screen));
+      QVERIFY(!copyCode->isVisibleTo(screen));
+      const QRect pressedAt = flow.placeOf(reopen);
+      flow.app.browser.accept = false;
+      tap(reopen);
+      QVERIFY(flow.showsMessage(QStringLiteral("Couldn't open your browser. Open the address shown above instead.")));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      // The screen grew around the button just pressed: it is still under the pointer, "Cancel" is not.
+      QCOMPARE(flow.placeOf(reopen), pressedAt);
+    }
+
+    const QString expected = *flow.app.auth.verificationUriComplete();
+    QCOMPARE(flow.app.browser.opened.size(), failsAtStart ? 1 : 2);
+    QCOMPARE(body->text(),
+             QStringLiteral("We couldn't open your browser. Open this address in a browser and enter the code:"));
+    QVERIFY(address->isVisibleTo(screen));
+    QCOMPARE(address->textArea()->toPlainText(), expected);
+    QVERIFY(address->textArea()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // The whole address is on display, wrapped inside the window, none of it scrolled away.
+    QVERIFY(address->textArea()->document()->size().height() <= address->textArea()->height());
+    QVERIFY(flow.placeOf(address).right() < flow.navigator.width());
+    QVERIFY(flow.find<QLabel>("userCodeBox")->isVisibleTo(screen));
+
+    tap(address->copyButton());
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(flow.showsMessage(QStringLiteral("Address copied")));
+    tap(copyCode);
+    QCOMPARE(QGuiApplication::clipboard()->text(), *flow.app.auth.userCode());
+    QVERIFY(flow.showsMessage(QStringLiteral("Code copied")));
+
+    // Approved in a browser elsewhere: the app moves on as it always does.
+    QVERIFY(flow.pollRests());
+    QVERIFY(m_service->approveSignIn(*flow.app.auth.userCode()));
+    flow.app.time.advance(3s);
+    QTRY_VERIFY(flow.navigator.isOnTop<SignedInScreen>());
+  }
+
+  // Polls that keep failing show a quiet notice under the dots once they have failed for 30 s (by the app's clock),
+  // not before; the next readable answer takes it away. Nothing around it moves.
+  void aNoticeWhileTheServiceStaysOutOfReach_data() {
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("service errors") << false;
+    QTest::newRow("answers that cannot be read") << true;
+  }
+
+  void aNoticeWhileTheServiceStaysOutOfReach() {
+    QFETCH(bool, unreadable);
+    // Polls at 0, 3, ... 30 s fail; the one at 33 s gets the service's own answer.
+    if (unreadable) {
+      QVERIFY(m_service->script(kPoll, envelope(200, QJsonObject{{"status", 7}}), 11));
+    } else {
+      QVERIFY(m_service->failNext(kPoll, 503, QStringLiteral("Down"), 11));
+    }
+    SignInApp flow(*m_service);
+    QVERIFY(flow.ready);
+    LogCapture logs;
+    // The loop logs each failure just before it starts waiting for the next round.
+    const auto failuresSeen = [&logs](int count) {
+      return QTest::qWaitFor([&logs, count] { return logs.count(QStringLiteral("Poll error: ")) == count; });
+    };
+    tap(flow.find("signInButton"));
+    QTRY_VERIFY(flow.navigator.isOnTop<SignInWaitingScreen>());
+    flow.navigator.finishTransition();
+    QWidget* screen = flow.navigator.top();
+    auto* notice = flow.find<QLabel>("unreachableNotice");
+    const QRect reopenAt = flow.placeOf(flow.find("openBrowserAgainButton"));
+    const QRect cancelAt = flow.placeOf(flow.find("cancelSignInButton"));
+
+    for (int failures = 1; failures < 10; ++failures) {
+      QVERIFY(failuresSeen(failures));
+      QVERIFY(!notice->isVisibleTo(screen));
+      flow.app.time.advance(3s);
+    }
+    QVERIFY(failuresSeen(10));
+    flow.app.time.advance(3s - 1ms);
+    QVERIFY(!notice->isVisibleTo(screen));
+    flow.app.time.advance(1ms);
+    QVERIFY(notice->isVisibleTo(screen));
+    QCOMPARE(notice->text(), QStringLiteral("Can't reach Vantrel \u2014 still trying\u2026"));
+    QCOMPARE(flow.placeOf(flow.find("openBrowserAgainButton")), reopenAt);
+    QCOMPARE(flow.placeOf(flow.find("cancelSignInButton")), cancelAt);
+
+    QVERIFY(failuresSeen(11));
+    QVERIFY(notice->isVisibleTo(screen));
+    flow.app.time.advance(3s);
+    QTRY_VERIFY(!notice->isVisibleTo(screen));
+    QCOMPARE(flow.requests(kPoll), 12);
     QVERIFY(flow.cancelWhilePollingRests());
   }
 
