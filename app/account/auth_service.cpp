@@ -14,16 +14,16 @@ Json singleMember(const char* key, const QString& value) {
 }  // namespace
 
 QCoro::Task<DataEnvelope<DesktopInitResult>> AuthService::startDesktopSignIn(QString deviceName) {
-  const QString body = co_await m_apiClient.post(m_apiClient.url(QString::fromLatin1("/api/v1/auth/desktop/init")),
-                                                 ApiClient::defaultHeaders(), singleMember("deviceName", deviceName),
-                                                 nullptr, false);
+  const QString body = co_await m_apiClient.send(ApiRequest::post(QString::fromLatin1("/api/v1/auth/desktop/init"))
+                                                     .json(singleMember("deviceName", deviceName))
+                                                     .withoutToken());
   co_return DataEnvelope<DesktopInitResult>::parse(body, &DesktopInitResult::fromJson);
 }
 
 QCoro::Task<DataEnvelope<DesktopPollResult>> AuthService::pollDesktopSignIn(QString deviceCode) {
-  const QString body = co_await m_apiClient.post(m_apiClient.url(QString::fromLatin1("/api/v1/auth/desktop/poll")),
-                                                 ApiClient::defaultHeaders(), singleMember("deviceCode", deviceCode),
-                                                 nullptr, false);
+  const QString body = co_await m_apiClient.send(ApiRequest::post(QString::fromLatin1("/api/v1/auth/desktop/poll"))
+                                                     .json(singleMember("deviceCode", deviceCode))
+                                                     .withoutToken());
   co_return DataEnvelope<DesktopPollResult>::parse(body, &DesktopPollResult::fromJson);
 }
 

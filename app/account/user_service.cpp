@@ -5,8 +5,7 @@
 namespace vantrel {
 
 QCoro::Task<DataEnvelope<UserProfile>> UserService::getMe() {
-  const QString body =
-      co_await m_apiClient.get(m_apiClient.url(QStringLiteral("/api/v1/users/me")), ApiClient::defaultHeaders());
+  const QString body = co_await m_apiClient.send(ApiRequest::get(QString::fromLatin1("/api/v1/users/me")));
   co_return DataEnvelope<UserProfile>::parse(body, &UserProfile::fromJson);
 }
 

@@ -2,9 +2,9 @@
 
 #include "api_error.h"
 #include "api_response.h"
-#include "error_reporting.h"
 #include "logger.h"
 #include "masking.h"
+#include "outcome.h"
 
 #include <cmath>
 
@@ -12,10 +12,9 @@ namespace vantrel {
 namespace {
 
 const QString kTag = QStringLiteral("API");
-const QString kMarker = QStringLiteral("requiresToken");
 const QString kAuthorization = QStringLiteral("Authorization");
 
-QString headersText(const ApiClient::Headers& headers) {
+QString headersText(const ApiRequest::Headers& headers) {
   QStringList entries;
   for (const auto& [name, value] : headers) {
     const bool secret = name.compare(kAuthorization, Qt::CaseInsensitive) == 0;
@@ -58,38 +57,8 @@ void logError(const HttpClientError& error) {
 ApiClient::ApiClient(QString origin, TokenStore& tokens, const Clock& clock, Timers& timers)
     : m_origin(std::move(origin)),
       m_timers(timers),
-      m_tokenManager(m_origin, tokens, clock, timers),
-      m_mainClient(timers),
-      m_retryClient(timers) {}
-
-ApiClient::Headers ApiClient::defaultHeaders() {
-  return {{QStringLiteral("Accept"), QStringLiteral("application/json")},
-          {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-}
-
-QCoro::Task<QString> ApiClient::get(QString url, Headers headers) {
-  ApiRequest request;
-  request.method = "GET";
-  request.url = QUrl(url);
-  request.headers = std::move(headers);
-  request.setHeader(kMarker, QStringLiteral("true"));
-  return call(std::move(request));
-}
-
-QCoro::Task<QString> ApiClient::post(QString url, std::optional<Headers> headers, std::optional<Json> body,
-                                     std::shared_ptr<const MultipartForm> form, bool requiresToken) {
-  ApiRequest request;
-  request.method = "POST";
-  request.url = QUrl(url);
-  request.headers = headers.value_or(Headers{});
-  request.setHeader(kMarker, requiresToken ? QStringLiteral("true") : QStringLiteral("false"));
-  if (form) {
-    request.form = std::move(form);
-  } else {
-    request.jsonBody = std::move(body);
-  }
-  return call(std::move(request));
-}
+      m_transport(m_network, timers),
+      m_tokenManager(m_origin, tokens, clock, m_transport) {}
 
 QString ApiClient::resultText(const ApiRequest& request, const HttpResponse& response) {
   const QByteArray body = response.body.value_or(QByteArray());
@@ -101,16 +70,12 @@ QString ApiClient::resultText(const ApiRequest& request, const HttpResponse& res
   }
 }
 
-QCoro::Task<QString> ApiClient::call(ApiRequest request) {
-  std::optional<HttpClientError> failure;
-  try {
-    const HttpResponse response = co_await send(request);
-    co_return resultText(request, response);
-  } catch (const HttpClientError& error) {
-    failure = error;
-  } catch (...) {
-    throw std::runtime_error("An error occurred");
-  }
+QCoro::Task<QString> ApiClient::send(ApiRequest request) {
+  request.url = QUrl(m_origin + request.path);
+  const auto sent = co_await attempt(sendOnce(request));
+  if (sent) co_return resultText(request, *sent);
+  const auto failure = sent.errorAs<HttpClientError>();
+  if (!failure) throw std::runtime_error("An error occurred");
 
   log(QString(), QStringLiteral("An error of the HTTP client occurred"));
   // No answer at all (time-out, lost connection) reads as a bodiless 500.
@@ -146,10 +111,8 @@ QCoro::Task<QString> ApiClient::call(ApiRequest request) {
 }
 
 QCoro::Task<ApiRequest> ApiClient::withToken(ApiRequest request) {
-  const auto marker = request.header(kMarker);
-  request.removeHeader(kMarker);
-  if (!marker) co_return request;  // sent again after a refresh: keeps the token set for it
-  if (*marker == u"true") {
+  if (request.resentAfterRefresh) co_return request;  // keeps the token set for it
+  if (request.requiresToken) {
     request.setHeader(kAuthorization, u"Bearer " % co_await m_tokenManager.getValidAccessToken());
   } else {
     request.removeHeader(kAuthorization);
@@ -157,21 +120,21 @@ QCoro::Task<ApiRequest> ApiClient::withToken(ApiRequest request) {
   co_return request;
 }
 
-QCoro::Task<HttpResponse> ApiClient::send(ApiRequest outgoing) {
+QCoro::Task<HttpResponse> ApiClient::sendOnce(ApiRequest outgoing) {
   const ApiRequest request = co_await withToken(std::move(outgoing));
   logRequest(request);
 
   std::optional<HttpClientError> failure;
   try {
-    HttpResponse response = co_await m_mainClient.send(request, kTimeout);
+    HttpResponse response = co_await m_transport.send(request, kTimeout);
     if (response.isSuccess()) {
       logResponse(request, response);
       co_return response;
     }
-    failure = HttpClientError(HttpClientError::Kind::BadResponse,
-                              u"The request returned an invalid status code of " % QString::number(response.status) %
-                                  u'.',
-                              request, response);
+    failure =
+        HttpClientError(HttpClientError::Kind::BadResponse,
+                        u"The request returned an invalid status code of " % QString::number(response.status) % u'.',
+                        request, response);
   } catch (const HttpClientError& error) {
     failure = error;
   }
@@ -193,47 +156,42 @@ QCoro::Task<HttpResponse> ApiClient::afterUnauthorized(HttpClientError error) {
 
 QCoro::Task<HttpResponse> ApiClient::refreshAndResend(HttpClientError error) {
   m_isRefreshing = true;
-  QString failure;
-  try {
-    co_await m_tokenManager.refreshAccessToken();
-    ApiRequest again = error.request();
-    again.resentAfterRefresh = true;
-    again.setHeader(kAuthorization, u"Bearer " % co_await m_tokenManager.getValidAccessToken());
-    const HttpResponse response = co_await send(again);
-    if (!m_queue.isEmpty()) {
-      const QString token = co_await m_tokenManager.getValidAccessToken();
-      co_await m_queue.process(token, [this](ApiRequest queued) {
-        queued.resentAfterRefresh = true;
-        return send(std::move(queued));
-      });
-    }
-    m_isRefreshing = false;
-    co_return response;
-  } catch (...) {
-    failure = currentErrorText();
-  }
-  m_queue.failAll(HttpClientError(HttpClientError::Kind::Unknown, u"Authentication failed: " % failure,
-                                  error.request()));
+  auto response = co_await attempt(refreshThenResend(error.request()));
   m_isRefreshing = false;
+  if (response) co_return *response;
+  m_queue.failAll(
+      HttpClientError(HttpClientError::Kind::Unknown, u"Authentication failed: " % response.error(), error.request()));
   throw error;
+}
+
+QCoro::Task<HttpResponse> ApiClient::refreshThenResend(ApiRequest request) {
+  co_await m_tokenManager.refreshAccessToken();
+  request.resentAfterRefresh = true;
+  request.setHeader(kAuthorization, u"Bearer " % co_await m_tokenManager.getValidAccessToken());
+  const HttpResponse response = co_await sendOnce(request);
+  if (!m_queue.isEmpty()) {
+    const QString token = co_await m_tokenManager.getValidAccessToken();
+    co_await m_queue.process(token, [this](ApiRequest queued) {
+      queued.resentAfterRefresh = true;
+      return sendOnce(std::move(queued));
+    });
+  }
+  co_return response;
 }
 
 QCoro::Task<HttpResponse> ApiClient::retry(HttpClientError error) {
   ApiRequest again = error.request();
   again.retryCount += 1;
-  const int attempt = again.retryCount;
-  log(QString(), u"Retrying request (attempt " % QString::number(attempt) % u"): " % again.url.toString());
-  co_await m_timers.sleep(std::chrono::milliseconds(300 * (1 << attempt)));
+  const int number = again.retryCount;
+  log(QString(), u"Retrying request (attempt " % QString::number(number) % u"): " % again.url.toString());
+  co_await m_timers.sleep(std::chrono::milliseconds(300 * (1 << number)));
 
-  QString failure;
-  try {
-    const HttpResponse response = co_await m_retryClient.send(again, kTimeout);
-    if (response.isSuccess()) co_return response;
-    failure = u"The request returned an invalid status code of " % QString::number(response.status) % u'.';
-  } catch (...) {
-    failure = currentErrorText();
-  }
-  log(QString(), u"Retry attempt " % QString::number(attempt) % u" failed: " % failure);
+  const auto response = co_await attempt(m_transport.send(again, kTimeout));
+  if (response && response->isSuccess()) co_return *response;
+  const QString failure =
+      response ? u"The request returned an invalid status code of " % QString::number(response->status) % u'.'
+               : response.error();
+  log(QString(), u"Retry attempt " % QString::number(number) % u" failed: " % failure);
   throw error;
 }
 

@@ -1,6 +1,45 @@
 #include "api_request.h"
 
 namespace vantrel {
+namespace {
+
+ApiRequest::Headers jsonHeaders() {
+  return {{QStringLiteral("Accept"), QStringLiteral("application/json")},
+          {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+}
+
+}  // namespace
+
+ApiRequest ApiRequest::get(QString path) {
+  ApiRequest request;
+  request.method = "GET";
+  request.path = std::move(path);
+  request.headers = jsonHeaders();
+  return request;
+}
+
+ApiRequest ApiRequest::post(QString path) {
+  ApiRequest request;
+  request.method = "POST";
+  request.path = std::move(path);
+  return request;
+}
+
+ApiRequest ApiRequest::json(Json body) && {
+  jsonBody = std::move(body);
+  headers = jsonHeaders();
+  return std::move(*this);
+}
+
+ApiRequest ApiRequest::form(MultipartForm body) && {
+  formBody = std::make_shared<const MultipartForm>(std::move(body));
+  return std::move(*this);
+}
+
+ApiRequest ApiRequest::withoutToken() && {
+  requiresToken = false;
+  return std::move(*this);
+}
 
 std::optional<QString> ApiRequest::header(const QString& name) const {
   for (const auto& [key, value] : headers) {
@@ -25,10 +64,10 @@ void ApiRequest::removeHeader(const QString& name) {
 
 QString ApiRequest::bodyText() const {
   if (jsonBody) return JsonFields::textForm(*jsonBody);
-  if (form) {
+  if (formBody) {
     QStringList parts;
-    for (const auto& [name, value] : form->fields) parts << name % u": " % value;
-    if (!form->filePath.isEmpty()) parts << form->fileField % u": <file " % form->filePath % u'>';
+    for (const auto& [name, value] : formBody->fields) parts << name % u": " % value;
+    if (!formBody->filePath.isEmpty()) parts << formBody->fileField % u": <file " % formBody->filePath % u'>';
     return u"FormData{" % parts.join(u", ") % u'}';
   }
   return QStringLiteral("null");

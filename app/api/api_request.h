@@ -20,14 +20,30 @@ struct MultipartForm {
   QString filePath;  // empty: no file part
 };
 
-// One request as it can be sent, and sent again after a refresh or for a retry.
+// One request as it can be sent, and sent again after a refresh or for a retry. Services build it as a value:
+//
+//   client.send(ApiRequest::post("/api/v1/auth/desktop/poll").json(body).withoutToken())
+//
+// A GET or a JSON body goes with "Accept" and "Content-Type" both "application/json"; a form sets its own
+// multipart content type.
 struct ApiRequest {
+  using Headers = QList<std::pair<QString, QString>>;
+
+  static ApiRequest get(QString path);
+  static ApiRequest post(QString path);
+  ApiRequest json(Json body) &&;
+  ApiRequest form(MultipartForm body) &&;
+  // Sign-in requests go without the bearer token, whatever is stored.
+  ApiRequest withoutToken() &&;
+
   QByteArray method;  // "GET" or "POST"
-  QUrl url;
+  QString path;       // under the service origin
+  QUrl url;           // the origin and the path, set by the client that sends it
   // Header name → value, in the order they were set (logged in that order).
-  QList<std::pair<QString, QString>> headers;
+  Headers headers;
   std::optional<Json> jsonBody;
-  std::shared_ptr<const MultipartForm> form;
+  std::shared_ptr<const MultipartForm> formBody;
+  bool requiresToken = true;
   // Per-request extra data: how often this request has been retried after a time-out.
   int retryCount = 0;
   // Sent again with a fresh token after a refresh: a second 401 goes to its caller.

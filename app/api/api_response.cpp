@@ -2,7 +2,9 @@
 
 namespace vantrel {
 
-ApiResponse ApiResponse::parse(const QString& body) { return fromJson(JsonFields::parseObject(body.toUtf8())); }
+ApiResponse ApiResponse::parse(const QString& body) {
+  return fromJson(JsonFields::parseObject(body.toUtf8()));
+}
 
 ApiResponse ApiResponse::fromJson(const Json& object) {
   if (!object.is_object()) throw JsonReadError("expected a JSON object");

@@ -75,20 +75,21 @@ QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<
 
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
   bool hasBody = false;
-  if (request.form) {
-    QHttpMultiPart* multipart = buildMultipart(*request.form);
+  if (request.formBody) {
+    QHttpMultiPart* multipart = buildMultipart(*request.formBody);
     // The form's boundary decides the content type, whatever the caller's map said.
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArray(QByteArray("multipart/form-data; boundary=") + multipart->boundary()));
-    reply.reset(m_network.post(networkRequest, multipart));
+    reply.reset(m_network->post(networkRequest, multipart));
     multipart->setParent(reply.get());
     hasBody = true;
   } else if (request.jsonBody) {
     const std::string body = request.jsonBody->dump(-1, ' ', false, Json::error_handler_t::replace);
-    reply.reset(m_network.sendCustomRequest(networkRequest, request.method, QByteArray(body.data(), qsizetype(body.size()))));
+    reply.reset(
+        m_network->sendCustomRequest(networkRequest, request.method, QByteArray(body.data(), qsizetype(body.size()))));
     hasBody = true;
   } else {
-    reply.reset(m_network.sendCustomRequest(networkRequest, request.method));
+    reply.reset(m_network->sendCustomRequest(networkRequest, request.method));
   }
 
   // Aborts when no byte has moved for the time-out; each progress signal starts the wait again.
@@ -124,11 +125,11 @@ QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<
 
   if (timedOut) {
     const QString what = *timedOut == HttpClientError::Kind::SendTimeout ? QStringLiteral("send the request")
-                                                                           : QStringLiteral("receive a response");
-    throw HttpClientError(*timedOut,
-                          u"The request took longer than " % QString::number(timeout->count() / 1000) %
-                              u" seconds to " % what % u'.',
-                          std::move(request));
+                                                                         : QStringLiteral("receive a response");
+    throw HttpClientError(
+        *timedOut,
+        u"The request took longer than " % QString::number(timeout->count() / 1000) % u" seconds to " % what % u'.',
+        std::move(request));
   }
   if (tooLarge) {
     throw HttpClientError(HttpClientError::Kind::Unknown, QStringLiteral("The response body is too large."),

@@ -16,13 +16,13 @@ class HttpTransport {
  public:
   static constexpr qint64 kMaxResponseBytes = 32 * 1024 * 1024;
 
-  explicit HttpTransport(Timers& timers) : m_timers(timers) {}
+  HttpTransport(QNetworkAccessManager& network, Timers& timers) : m_network(&network), m_timers(timers) {}
 
   QCoro::Task<HttpResponse> send(ApiRequest request, std::optional<Timers::Duration> timeout);
 
  private:
+  QNetworkAccessManager* m_network;
   Timers& m_timers;
-  QNetworkAccessManager m_network;
 };
 
 }  // namespace vantrel

@@ -1,9 +1,9 @@
 #include "token_manager.h"
 
 #include "clock.h"
-#include "error_reporting.h"
 #include "logger.h"
 #include "masking.h"
+#include "outcome.h"
 #include "token_store.h"
 
 using namespace std::chrono_literals;
@@ -17,8 +17,8 @@ constexpr auto kRefreshTimeout = 10s;
 
 }  // namespace
 
-TokenManager::TokenManager(QString origin, TokenStore& store, const Clock& clock, Timers& timers)
-    : m_origin(std::move(origin)), m_store(store), m_clock(clock), m_client(timers) {}
+TokenManager::TokenManager(QString origin, TokenStore& store, const Clock& clock, HttpTransport& transport)
+    : m_origin(std::move(origin)), m_store(store), m_clock(clock), m_client(transport) {}
 
 QCoro::Task<QString> TokenManager::getValidAccessToken() {
   const QString token = m_store.getAccessToken();
@@ -30,14 +30,9 @@ QCoro::Task<QString> TokenManager::getValidAccessToken() {
   if (!expiry || m_clock.now() <= *expiry) co_return token;
 
   log(QString(), QStringLiteral("Token expired, attempting refresh"));
-  QString failure;
-  try {
-    co_await refreshAccessToken();
-    co_return m_store.getAccessToken();
-  } catch (...) {
-    failure = currentErrorText();
-  }
-  log(QString(), u"Error refreshing token: " % failure);
+  const auto refreshed = co_await attempt(refreshAccessToken());
+  if (refreshed) co_return m_store.getAccessToken();
+  log(QString(), u"Error refreshing token: " % refreshed.error());
   co_return QString();
 }
 
@@ -46,24 +41,16 @@ QCoro::Task<> TokenManager::refreshAccessToken() {
   log(QString(), u"CURRENT REFRESH TOKEN ::::::: " % Masking::secret(refreshToken));
   if (refreshToken.isEmpty()) throw TokenRefreshError("No refresh token available");
 
-  QString failure;
-  try {
-    co_await requestNewTokens(refreshToken);
-    co_return;
-  } catch (...) {
-    failure = currentErrorText();
-  }
-  log(QString(), u"Failed to refresh token: " % failure % u" ::::::::::" % traceOf());
+  const auto received = co_await attempt(requestNewTokens(refreshToken));
+  if (received) co_return;
+  log(QString(), u"Failed to refresh token: " % received.error() % u" ::::::::::" % received.trace());
   throw TokenRefreshError("Token refresh failed");
 }
 
 QCoro::Task<> TokenManager::requestNewTokens(QString refreshToken) {
-  ApiRequest request;
-  request.method = "GET";
-  request.url = QUrl(m_origin + u"/api/v1/auth/tokens/refresh");
-  request.headers = {{QStringLiteral("Accept"), QStringLiteral("application/json")},
-                     {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                     {QStringLiteral("Authorization"), u"Bearer " % refreshToken}};
+  ApiRequest request = ApiRequest::get(QStringLiteral("/api/v1/auth/tokens/refresh"));
+  request.url = QUrl(m_origin + request.path);
+  request.setHeader(QStringLiteral("Authorization"), u"Bearer " % refreshToken);
   const HttpResponse response = co_await m_client.send(request, kRefreshTimeout);
   if (!response.isSuccess()) {
     throw HttpClientError(HttpClientError::Kind::BadResponse,
@@ -76,7 +63,8 @@ QCoro::Task<> TokenManager::requestNewTokens(QString refreshToken) {
   const Json* data = body.is_object() ? JsonFields::optionalObject(body, "data") : nullptr;
   const auto accessToken = data ? JsonFields::optionalString(*data, "accessToken") : std::nullopt;
   const auto newRefreshToken = data ? JsonFields::optionalString(*data, "refreshToken") : std::nullopt;
-  if (!accessToken || !newRefreshToken) throw JsonReadError("the refresh answer lacks data.accessToken or data.refreshToken");
+  if (!accessToken || !newRefreshToken)
+    throw JsonReadError("the refresh answer lacks data.accessToken or data.refreshToken");
 
   log(QString(), u"NEW REFRESH TOKEN GOTTEN :::: " % Masking::secret(*newRefreshToken));
   co_await m_store.saveAuthSession(*accessToken);

@@ -18,11 +18,13 @@ class TokenRefreshError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Hands out the access token to send and renews it through the refresh endpoint, on a client of its
-// own that no hook sees: its requests are never logged, retried, or answered with another refresh.
+// Hands out the access token to send and renews it through the refresh endpoint, straight on the
+// transport where no hook sees it: its requests are never logged, retried, or answered with another
+// refresh.
 class TokenManager {
  public:
-  TokenManager(QString origin, TokenStore& store, const Clock& clock, Timers& timers);
+  // The transport is the client's own, without its hooks.
+  TokenManager(QString origin, TokenStore& store, const Clock& clock, HttpTransport& transport);
 
   // The token to send now; "" when there is none or a needed refresh failed. Throws only when the
   // stored expiry is not a date-time.
@@ -35,7 +37,7 @@ class TokenManager {
   QString m_origin;
   TokenStore& m_store;
   const Clock& m_clock;
-  HttpTransport m_client;
+  HttpTransport& m_client;
 };
 
 }  // namespace vantrel

@@ -64,7 +64,7 @@ class TestApiClient : public QObject {
     QVERIFY(m_service->script("/api/v1/users/me", answer));
     m_under->tokens.accessToken = m_service->issueAccessToken();
 
-    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QVERIFY(!outcome.body);
@@ -72,13 +72,13 @@ class TestApiClient : public QObject {
     QCOMPARE(outcome.status, status);
   }
 
-  void tokenMarkerDecidesTheAuthorizationHeader() {
+  void theRequestsTokenUseDecidesTheAuthorizationHeader() {
     m_under->tokens.accessToken = m_service->issueAccessToken();
 
-    // An unauthenticated POST drops an Authorization header even when the caller put one in.
-    auto headers = ApiClient::defaultHeaders();
-    headers.append(std::pair<QString, QString>("Authorization", "Bearer smuggled"));
-    auto init = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/init"), headers, Json{{"deviceName", "PC"}}, nullptr, false);
+    // A request without the token drops an Authorization header even when the caller put one in.
+    ApiRequest request = ApiRequest::post("/api/v1/auth/desktop/init").json(Json{{"deviceName", "PC"}}).withoutToken();
+    request.setHeader("Authorization", "Bearer smuggled");
+    auto init = m_under->client.send(request);
     QVERIFY(ApiOutcome::of(init).body);
     const QJsonObject initHeaders = lastRequest("/api/v1/auth/desktop/init").value("headers").toObject();
     QVERIFY(!initHeaders.contains("authorization"));
@@ -86,7 +86,7 @@ class TestApiClient : public QObject {
     QCOMPARE(initHeaders.value("accept").toString(), QStringLiteral("application/json"));
     QCOMPARE(initHeaders.value("content-type").toString(), QStringLiteral("application/json"));
 
-    auto me = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto me = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QVERIFY(ApiOutcome::of(me).body);
     const QJsonObject meRequest = lastRequest("/api/v1/users/me");
     QCOMPARE(meRequest.value("headers").toObject().value("authorization").toString(), QStringLiteral("Bearer ***"));
@@ -96,11 +96,12 @@ class TestApiClient : public QObject {
 
   void aFormGoesAsMultipartWithoutAccept() {
     m_under->tokens.accessToken = m_service->issueAccessToken();
-    auto projects = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto projects = m_under->client.send(ApiRequest::get("/api/v1/me/projects"));
     const QString projectsBody = *ApiOutcome::of(projects).body;
-    const QString projectId = QString::fromStdString(Json::parse(projectsBody.toStdString())["data"]["projects"][0]["id"].get<std::string>());
-    auto start = m_under->client.post(m_under->client.url("/api/v1/me/tracking/start"), ApiClient::defaultHeaders(),
-                             Json{{"projectId", projectId.toStdString()}});
+    const QString projectId =
+        QString::fromStdString(Json::parse(projectsBody.toStdString())["data"]["projects"][0]["id"].get<std::string>());
+    auto start = m_under->client.send(
+        ApiRequest::post("/api/v1/me/tracking/start").json(Json{{"projectId", projectId.toStdString()}}));
     const QString started = *ApiOutcome::of(start).body;
     const std::string timeLogId = Json::parse(started.toStdString())["data"]["timeLog"]["id"].get<std::string>();
 
@@ -109,12 +110,12 @@ class TestApiClient : public QObject {
     QVERIFY(png.open(QIODevice::WriteOnly));
     png.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
     png.close();
-    auto form = std::make_shared<MultipartForm>();
-    form->fields = {{"timeLogId", QString::fromStdString(timeLogId)}, {"capturedAt", "2026-12-16 09:00:00.000"}};
-    form->fileField = "file";
-    form->filePath = png.fileName();
+    MultipartForm form;
+    form.fields = {{"timeLogId", QString::fromStdString(timeLogId)}, {"capturedAt", "2026-12-16 09:00:00.000"}};
+    form.fileField = "file";
+    form.filePath = png.fileName();
 
-    auto upload = m_under->client.post(m_under->client.url("/api/v1/me/tracking/screenshots"), std::nullopt, std::nullopt, form);
+    auto upload = m_under->client.send(ApiRequest::post("/api/v1/me/tracking/screenshots").form(form));
     const ApiOutcome outcome = ApiOutcome::of(upload);
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
 
@@ -129,21 +130,24 @@ class TestApiClient : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto init = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/init"), ApiClient::defaultHeaders(),
-                            Json{{"deviceName", "PC"}}, nullptr, false);
+    auto init = m_under->client.send(
+        ApiRequest::post("/api/v1/auth/desktop/init").json(Json{{"deviceName", "PC"}}).withoutToken());
     const QString initBody = *ApiOutcome::of(init).body;
     const Json initData = Json::parse(initBody.toStdString())["data"];
     const QString deviceCode = QString::fromStdString(initData["deviceCode"].get<std::string>());
     QVERIFY(m_service->approveSignIn(QString::fromStdString(initData["userCode"].get<std::string>())));
-    auto poll = m_under->client.post(m_under->client.url("/api/v1/auth/desktop/poll"), ApiClient::defaultHeaders(),
-                            Json{{"deviceCode", deviceCode.toStdString()}}, nullptr, false);
+    auto poll = m_under->client.send(ApiRequest::post("/api/v1/auth/desktop/poll")
+                                         .json(Json{{"deviceCode", deviceCode.toStdString()}})
+                                         .withoutToken());
     const QString pollBody = *ApiOutcome::of(poll).body;
-    const QString issued = QString::fromStdString(Json::parse(pollBody.toStdString())["data"]["accessToken"].get<std::string>());
-    auto me = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    const QString issued =
+        QString::fromStdString(Json::parse(pollBody.toStdString())["data"]["accessToken"].get<std::string>());
+    auto me = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QVERIFY(ApiOutcome::of(me).body);
 
     QVERIFY(logs.contains("🚀 REQUEST DETAILS:"));
-    QVERIFY(logs.contains("HEADERS INTERCEPTOR: {Accept: application/json, Content-Type: application/json, Authorization: Bearer ***}"));
+    QVERIFY(logs.contains(
+        "HEADERS INTERCEPTOR: {Accept: application/json, Content-Type: application/json, Authorization: Bearer ***}"));
     QVERIFY(logs.contains("✅ RESPONSE DETAILS:"));
     QVERIFY(logs.contains("STATUS CODE: 200"));
     for (const QString& secret : {m_under->tokens.accessToken, issued, deviceCode}) {
@@ -156,13 +160,13 @@ class TestApiClient : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::milliseconds(9999));
     QTest::qWait(50);
     QVERIFY(!logs.contains("Retrying request"));
     m_under->time.advance(std::chrono::milliseconds(1));
-    QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + m_under->client.url("/api/v1/users/me")));
+    QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + (m_under->client.origin() + "/api/v1/users/me")));
     m_under->time.advance(std::chrono::milliseconds(599));
     QTest::qWait(50);
     QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
@@ -180,7 +184,7 @@ class TestApiClient : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::seconds(10));
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
@@ -200,7 +204,7 @@ class TestApiClient : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("Opss: Maintenance!"));
@@ -216,7 +220,7 @@ class TestApiClient : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url("/api/v1/users/me"), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
     m_under->time.advance(std::chrono::milliseconds(600));
     const ApiOutcome outcome = ApiOutcome::of(call);

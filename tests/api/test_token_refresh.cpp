@@ -52,7 +52,7 @@ class TestTokenRefresh : public QObject {
     const QString oldToken = m_under->tokens.accessToken;
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
@@ -73,8 +73,8 @@ class TestTokenRefresh : public QObject {
     m_under->tokens.refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
-    auto second = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_under->client.send(ApiRequest::get(kMe));
+    auto second = m_under->client.send(ApiRequest::get("/api/v1/me/projects"));
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -89,8 +89,8 @@ class TestTokenRefresh : public QObject {
     // Whichever 401 came second waited in the queue and went out after the first one's re-send,
     // with the same new token.
     const QString projects = QStringLiteral("/api/v1/me/projects");
-    const bool projectsQueued = logs.contains("Queueing request to: " + m_under->client.url(projects));
-    QVERIFY(projectsQueued || logs.contains("Queueing request to: " + m_under->client.url(kMe)));
+    const bool projectsQueued = logs.contains("Queueing request to: " + (m_under->client.origin() + projects));
+    QVERIFY(projectsQueued || logs.contains("Queueing request to: " + (m_under->client.origin() + kMe)));
     const QString queuedPath = projectsQueued ? projects : kMe;
     const QString resentPath = projectsQueued ? kMe : projects;
     QStringList order;
@@ -104,7 +104,7 @@ class TestTokenRefresh : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     test::LogCapture logs;
 
-    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
@@ -124,8 +124,8 @@ class TestTokenRefresh : public QObject {
     m_under->tokens.refreshToken = m_service->issueRefreshToken();
     test::LogCapture logs;
 
-    auto first = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
-    auto second = m_under->client.get(m_under->client.url("/api/v1/me/projects"), ApiClient::defaultHeaders());
+    auto first = m_under->client.send(ApiRequest::get(kMe));
+    auto second = m_under->client.send(ApiRequest::get("/api/v1/me/projects"));
     const ApiOutcome firstOutcome = ApiOutcome::of(first);
     const ApiOutcome secondOutcome = ApiOutcome::of(second);
 
@@ -146,7 +146,7 @@ class TestTokenRefresh : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     m_under->tokens.refreshToken = m_service->issueRefreshToken();
 
-    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
@@ -154,7 +154,7 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(m_service->journal(kMe).size(), 2);
     QVERIFY(!m_under->client.isRefreshing());
 
-    auto after = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto after = m_under->client.send(ApiRequest::get(kMe));
     QVERIFY(ApiOutcome::of(after).body);
   }
 
@@ -162,7 +162,7 @@ class TestTokenRefresh : public QObject {
     m_under->tokens.accessToken = m_service->issueAccessToken();
     m_under->tokens.expiryText = "not a date";
 
-    auto call = m_under->client.get(m_under->client.url(kMe), ApiClient::defaultHeaders());
+    auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("An error occurred"));
@@ -198,11 +198,10 @@ class TestTokenRefresh : public QObject {
     test::LogCapture logs;
 
     if (path.endsWith("poll")) {
-      auto poll = m_under->client.post(m_under->client.url(path), ApiClient::defaultHeaders(),
-                                       Json{{"deviceCode", "dc"}}, nullptr, false);
+      auto poll = m_under->client.send(ApiRequest::post(path).json(Json{{"deviceCode", "dc"}}).withoutToken());
       ApiOutcome::of(poll);
     } else {
-      auto get = m_under->client.get(m_under->client.url(path == kRefresh ? kMe : path), ApiClient::defaultHeaders());
+      auto get = m_under->client.send(ApiRequest::get(path == kRefresh ? kMe : path));
       ApiOutcome::of(get);
     }
 
