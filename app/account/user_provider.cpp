@@ -1,8 +1,8 @@
 #include "user_provider.h"
 
 #include "api_error.h"
-#include "error_reporting.h"
 #include "logger.h"
+#include "outcome.h"
 #include "user_service.h"
 
 namespace vantrel {
@@ -14,22 +14,18 @@ const QString kTag = QStringLiteral("UserProvider");
 
 QCoro::Task<bool> UserProvider::fetchUserProfile() {
   setState(ViewState::Busy);
-  QString error;
-  try {
-    m_profileResponse = co_await m_userService.getMe();
+  auto response = co_await attempt(m_userService.getMe());
+  if (response) {
+    m_profileResponse = std::move(*response);
     // One notification covers both the new answer and the new state.
     const bool loaded = m_profileResponse->data.has_value();
     m_signInRefused = !loaded;
     setState(loaded ? ViewState::DataFetched : ViewState::NoDataAvailable);
     co_return loaded;
-  } catch (const ApiError& refusal) {
-    m_signInRefused = refusal.status() == 401;
-    error = refusal.text();
-  } catch (...) {
-    m_signInRefused = false;
-    error = currentErrorText();
   }
-  log(kTag, u"fetchUserProfile failed: " % error, error, traceOf());
+  const auto apiError = response.errorAs<ApiError>();
+  m_signInRefused = apiError && apiError->status() == 401;
+  log(kTag, u"fetchUserProfile failed: " % response.error(), response.error(), response.trace());
   setError(QStringLiteral("Could not load your profile"));
   co_return false;
 }

@@ -1,7 +1,7 @@
 #include "permission_provider.h"
 
-#include "error_reporting.h"
 #include "logger.h"
+#include "outcome.h"
 #include "permission_service.h"
 
 namespace vantrel {
@@ -13,15 +13,13 @@ PermissionProvider::PermissionProvider(PermissionService& service, QObject* pare
 
 QCoro::Task<> PermissionProvider::load() {
   setState(ViewState::Busy);
-  QString failure;
-  try {
-    m_statuses = co_await m_service.checkAll();
-    setState(ViewState::DataFetched);
+  auto statuses = co_await attempt(m_service.checkAll());
+  if (!statuses) {
+    setError(statuses.error());
     co_return;
-  } catch (...) {
-    failure = currentErrorText();
   }
-  setError(failure);
+  m_statuses = std::move(*statuses);
+  setState(ViewState::DataFetched);
 }
 
 QCoro::Task<> PermissionProvider::request(AppPermission permission) {
@@ -30,13 +28,12 @@ QCoro::Task<> PermissionProvider::request(AppPermission permission) {
   m_requesting.insert(permission);
   notifyChanged();
 
-  QString failure;
-  try {
-    m_statuses[permission] = co_await m_service.request(permission);
-  } catch (...) {
-    failure = currentErrorText();
+  const auto status = co_await attempt(m_service.request(permission));
+  if (status) {
+    m_statuses[permission] = *status;
+  } else {
+    setError(status.error());
   }
-  if (!failure.isNull()) setError(failure);
   m_requesting.remove(permission);
   notifyChanged();
 }

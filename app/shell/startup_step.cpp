@@ -1,21 +1,14 @@
 #include "startup_step.h"
 
-#include "error_reporting.h"
-#include "logger.h"
+#include "outcome.h"
 
 namespace vantrel {
 
 QCoro::Task<> runStartupStep(QString name, std::function<QCoro::Task<>()> body) {
-  QString error;
-  try {
-    co_await body();
-    co_return;
-  } catch (...) {
-    error = currentErrorText();
-  }
-  const QString trace = traceOf();
-  log(QString(), u"startup step \"" % name % u"\" failed: " % error, error, trace);
-  co_await reportError(error, trace);
+  const auto ran = co_await attempt(body());
+  if (ran) co_return;
+  log(QString(), u"startup step \"" % name % u"\" failed: " % ran.error(), ran.error(), ran.trace());
+  co_await reportError(ran.error(), ran.trace());
 }
 
 }  // namespace vantrel

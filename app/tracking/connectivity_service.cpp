@@ -1,7 +1,7 @@
 #include "connectivity_service.h"
 
-#include "error_reporting.h"
 #include "logger.h"
+#include "outcome.h"
 
 namespace vantrel {
 
@@ -15,13 +15,9 @@ bool ConnectivityService::anyConnection(const QList<ConnectionKind>& kinds) {
 }
 
 QCoro::Task<bool> ConnectivityService::isOnline() {
-  QString failure;
-  try {
-    co_return anyConnection(co_await m_reachability.currentKinds());
-  } catch (...) {
-    failure = currentErrorText();
-  }
-  log(QStringLiteral("ConnectivityService"), u"connectivity check failed: " % failure);
+  const auto kinds = co_await attempt(m_reachability.currentKinds());
+  if (kinds) co_return anyConnection(*kinds);
+  log(QStringLiteral("ConnectivityService"), u"connectivity check failed: " % kinds.error());
   co_return true;
 }
 
