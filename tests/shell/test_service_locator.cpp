@@ -12,6 +12,13 @@ struct Counter {
   Counter() { ++built; }
 };
 
+// Records its name when destroyed.
+template <char Name>
+struct Recorded {
+  static inline std::string* destroyed = nullptr;
+  ~Recorded() { *destroyed += Name; }
+};
+
 }  // namespace
 
 class TestServiceLocator : public QObject {
@@ -37,6 +44,23 @@ class TestServiceLocator : public QObject {
     locator.registerFactory<Counter>([] { return std::make_unique<Counter>(); });
     QVERIFY_THROWS_EXCEPTION(ServiceLocatorError,
                              locator.registerFactory<Counter>([] { return std::make_unique<Counter>(); }));
+  }
+
+  // What was built later may use what was built earlier until it is gone itself.
+  void instancesGoInTheReverseOrderOfTheirBuilding() {
+    std::string destroyed;
+    Recorded<'a'>::destroyed = Recorded<'b'>::destroyed = Recorded<'c'>::destroyed = &destroyed;
+    {
+      ServiceLocator locator;
+      locator.registerFactory<Recorded<'a'>>([] { return std::make_unique<Recorded<'a'>>(); });
+      locator.registerFactory<Recorded<'b'>>([] { return std::make_unique<Recorded<'b'>>(); });
+      locator.registerFactory<Recorded<'c'>>([] { return std::make_unique<Recorded<'c'>>(); });
+      locator.get<Recorded<'b'>>();
+      locator.get<Recorded<'c'>>();
+      locator.get<Recorded<'a'>>();
+      locator.get<Recorded<'b'>>();
+    }
+    QCOMPARE(QString::fromStdString(destroyed), QStringLiteral("acb"));
   }
 
   void anUnregisteredLookupFails() {
