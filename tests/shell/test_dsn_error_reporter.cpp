@@ -1,29 +1,44 @@
 #include "await_task.h"
 #include "dsn_error_reporter.h"
 
+#include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
 
 using vantrel::DsnErrorReporter;
 
 namespace {
 
-// Accepts one HTTP request on loopback, answers 200 and keeps the raw request.
-class OneRequestServer : public QObject {
+// Accepts HTTP requests on loopback, answers each with 200 and keeps them raw. As the application-wide proxy it
+// also stands in for every host beyond this machine: whatever the process sends there arrives here instead.
+class HttpListener : public QObject {
  public:
-  OneRequestServer() {
+  HttpListener() {
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
       QTcpSocket* socket = m_server.nextPendingConnection();
-      connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        received += socket->readAll();
-        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
+      auto buffer = std::make_shared<QByteArray>();
+      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
         if (headerEnd < 0) return;
-        const auto lengthAt = received.toLower().indexOf("content-length:");
-        const int length = received.mid(lengthAt + 15, received.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
-        if (received.size() < headerEnd + 4 + length) return;
+        const auto lengthAt = buffer->toLower().indexOf("content-length:");
+        const int length =
+            lengthAt < 0
+                ? 0
+                : buffer->mid(lengthAt + 15, buffer->indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
+        if (buffer->size() < headerEnd + 4 + length) return;
+        received += *buffer;
+        requestLines << buffer->left(buffer->indexOf("\r\n"));
+        buffer->clear();
         socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
         socket->disconnectFromHost();
       });
@@ -31,10 +46,30 @@ class OneRequestServer : public QObject {
   }
   quint16 port() const { return m_server.serverPort(); }
   QByteArray received;
+  QList<QByteArray> requestLines;
 
  private:
   QTcpServer m_server;
 };
+
+// Sends every request of this process for a host beyond this machine to `server` while it lives.
+class ProxiedThrough {
+ public:
+  explicit ProxiedThrough(const HttpListener& server) : m_previous(QNetworkProxy::applicationProxy()) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port()));
+  }
+  ~ProxiedThrough() { QNetworkProxy::setApplicationProxy(m_previous); }
+  ProxiedThrough(const ProxiedThrough&) = delete;
+  ProxiedThrough& operator=(const ProxiedThrough&) = delete;
+
+ private:
+  QNetworkProxy m_previous;
+};
+
+QCoro::Task<> fetch(QNetworkAccessManager* network, QUrl url) {
+  std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(url)));
+  co_await reply.get();
+}
 
 }  // namespace
 
@@ -70,7 +105,7 @@ class TestDsnErrorReporter : public QObject {
   }
 
   void sendsOneEnvelopePerReport() {
-    OneRequestServer server;
+    HttpListener server;
     const QString key = "0123456789abcdef0123456789abcdef";
     DsnErrorReporter reporter({QStringLiteral("http://%1@127.0.0.1:%2/42").arg(key).arg(server.port()),
                                "production", "1.0.0+13"});
@@ -84,10 +119,37 @@ class TestDsnErrorReporter : public QObject {
     QVERIFY(server.received.contains(R"("value":"disk on fire")"));
   }
 
+  // Nothing may leave the machine without a usable DSN. The proxy sees every request for a remote host, as the
+  // remote row shows. A request of our own follows each report through the same proxy: a report sent without
+  // being awaited gets that whole round trip to show up, and the waiting ends on an event, not on a clock.
+  void anEmptyDsnSendsNothing_data() {
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<bool>("sends");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("malformed") << "http://not-a-key@ingest.example.invalid/42" << false;
+    QTest::newRow("remote, for comparison")
+        << "http://0123456789abcdef0123456789abcdef@ingest.example.invalid/42" << true;
+  }
+
   void anEmptyDsnSendsNothing() {
-    DsnErrorReporter reporter({});
-    QVERIFY(!reporter.isEnabled());
-    vantrel::test::awaitTask(reporter.report("ignored", ""));
+    QFETCH(QString, dsn);
+    QFETCH(bool, sends);
+    HttpListener everywhereElse;
+    ProxiedThrough proxy(everywhereElse);
+    vantrel::ErrorReportingSettings settings;
+    settings.dsn = dsn;
+    DsnErrorReporter reporter(settings);
+    QCOMPARE(reporter.isEnabled(), sends);
+
+    vantrel::test::awaitTask(reporter.report("ignored", ""), "the report");
+    QNetworkAccessManager network;
+    vantrel::test::awaitTask(fetch(&network, QUrl(QStringLiteral("http://after-the-report.example.invalid/"))),
+                             "the request after the report");
+
+    QList<QByteArray> expected;
+    if (sends) expected << "POST http://ingest.example.invalid/api/42/envelope/ HTTP/1.1";
+    expected << "GET http://after-the-report.example.invalid/ HTTP/1.1";
+    QCOMPARE(everywhereElse.requestLines, expected);
   }
 
   void anUnreachableServiceIsSwallowed() {
