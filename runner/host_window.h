@@ -12,6 +12,9 @@ class HostWindow : public QWidget {
 
  public:
   HostWindow();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace vantrel
