@@ -8,6 +8,7 @@
 #include "permission_provider.h"
 #include "projects_api.h"
 #include "root_view.h"
+#include "service_origin.h"
 #include "startup_step.h"
 #include "sync_manager.h"
 #include "tracker_provider.h"
@@ -39,13 +40,21 @@ Application::~Application() {
   delete m_rootView;
 }
 
-RootView* Application::rootView() const { return m_rootView; }
+RootView* Application::rootView() const {
+  return m_rootView;
+}
 
 AppSettings AppSettings::fromBuild() {
   AppSettings settings;
   settings.serviceOrigin = QStringLiteral(VANTREL_SERVICE_ORIGIN);
   settings.errorReporting.dsn = QStringLiteral(VANTREL_ERROR_DSN);
   settings.errorReporting.release = QStringLiteral("vantrel-desktop@" VANTREL_VERSION "+" VANTREL_BUILD_NUMBER);
+  return settings;
+}
+
+AppSettings AppSettings::forRun(const QStringList& arguments, const QProcessEnvironment& environment) {
+  AppSettings settings = fromBuild();
+  settings.serviceOrigin = ServiceOrigin::forRun(settings.serviceOrigin, arguments, environment);
   return settings;
 }
 
@@ -83,8 +92,8 @@ void Application::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
   m_tracker = std::make_unique<TrackerProvider>();
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Ports{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
-                                                               m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
-                                                               m_ports.timers});
+                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
+                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
                                  *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>()});

@@ -1,8 +1,19 @@
 #include "error_reporting.h"
 #include "program.h"
 
+#include "service_origin.h"
+
+#include <cstdio>
+#include <memory>
+
 int main(int argc, char** argv) {
-  vantrel::Program program(argc, argv);
-  vantrel::startDetached(program.start(), QStringLiteral("main"));
-  return program.exec();
+  std::unique_ptr<vantrel::Program> program;
+  try {
+    program = std::make_unique<vantrel::Program>(argc, argv);
+  } catch (const vantrel::ServiceOriginError& refused) {
+    std::fprintf(stderr, "vantrel_desktop: %s\n", refused.what());
+    return 2;
+  }
+  vantrel::startDetached(program->start(), QStringLiteral("main"));
+  return program->exec();
 }

@@ -25,7 +25,6 @@ using test::XSession;
 
 namespace {
 
-constexpr quint16 kBuildPort = 8787;  // the dev build's service origin
 constexpr int kRunsPerMoment = 4;
 constexpr int kExitDeadlineMs = 5000;
 
@@ -78,10 +77,8 @@ class TestCloseRequest : public QObject {
     QVERIFY2(m_closer->isConnected(), "the X server does not accept connections");
     DevService::Options options;
     options.autoApprove = true;
-    options.port = kBuildPort;
     m_service = std::make_unique<DevService>(options);
-    if (!m_service->isRunning())
-      QSKIP(qPrintable("the dev build's service port is taken: " + m_service->errorString()));
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
     m_signIn = centreOf<WelcomeScreen>("signInButton");
     m_firstGrant = centreOf<PermissionsScreen>("screenCaptureGrantButton");
   }
@@ -115,7 +112,7 @@ class TestCloseRequest : public QObject {
       program.setProcessEnvironment(environment);
       program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
       program.setStandardOutputFile(QProcess::nullDevice());
-      program.start(QStringLiteral(VANTREL_DESKTOP_PATH), {});
+      program.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin"), m_service->origin()});
       QVERIFY(program.waitForStarted());
 
       const QString window = m_x->waitForWindow(QStringLiteral("Vantrel Desktop"));

@@ -35,7 +35,6 @@ using test::XSession;
 
 namespace {
 
-constexpr quint16 kBuildPort = 8787;  // the dev build's service origin
 constexpr double kSameScreen = 0.01;  // share of pixels a frame may differ in from the layout it shows
 
 // The screens laid out offscreen exactly as the window shows them.
@@ -87,10 +86,12 @@ double difference(const QImage& a, const QImage& b) {
   return double(differing) / (left.width() * left.height());
 }
 
-// One run of vantrel_desktop in the session, with its own home folder; what it prints is kept.
+// One run of vantrel_desktop in the session, with its own home folder. What it prints goes to a file
+// outside that folder: the test does not run an event loop that would drain a pipe, and a full pipe
+// would stop the program at its next log line.
 class Program {
  public:
-  Program(const XSession& x, const QString& home) {
+  Program(const XSession& x, const QString& home, const QString& serviceOrigin) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", x.display());
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -100,7 +101,10 @@ class Program {
     environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {});
+    m_process.setStandardOutputFile(m_output.filePath("output.txt"));
+    m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin"), serviceOrigin});
+    // The test runs no event loop that would move the process out of its starting state.
+    m_process.waitForStarted(10000);
   }
   ~Program() { stop(); }
   bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -111,13 +115,13 @@ class Program {
       if (!m_process.waitForFinished(5000)) m_process.kill();
       m_process.waitForFinished(5000);
     }
-    m_output += m_process.readAll();
-    return m_output;
+    QFile output(m_output.filePath("output.txt"));
+    return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
   }
 
  private:
+  QTemporaryDir m_output;
   QProcess m_process;
-  QByteArray m_output;
 };
 
 // Every file under the folder, read whole.
@@ -157,6 +161,17 @@ class TestFirstRun : public QObject {
     return false;
   }
 
+  // The X server forgets a killed program's window a moment after the program is gone; until then a search
+  // would find it instead of the next program's.
+  bool waitUntilNoWindow() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      if (m_x->waitForWindow("Vantrel Desktop", 100).isEmpty()) return true;
+    }
+    return false;
+  }
+
   void click(const QPoint& at) {
     QVERIFY(m_x->click(m_window, at.x(), at.y()));
     QThread::msleep(600);  // past the transition the click starts
@@ -169,14 +184,13 @@ class TestFirstRun : public QObject {
     m_x = &x;
     DevService::Options options;
     options.autoApprove = true;
-    options.port = kBuildPort;
     DevService service(options);
-    if (!service.isRunning()) QSKIP(qPrintable("the dev build's service port is taken: " + service.errorString()));
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     QTemporaryDir home;
     Layout layout;
 
     {
-      Program first(x, home.path());
+      Program first(x, home.path(), service.origin());
       m_window = x.waitForWindow("Vantrel Desktop");
       QVERIFY2(!m_window.isEmpty(), "the window never showed");
 
@@ -246,8 +260,9 @@ class TestFirstRun : public QObject {
 
     // The next start knows the user and every consent: the profile is loaded and the home screen shows.
     QVERIFY(service.clearJournal());
+    QVERIFY(waitUntilNoWindow());
     {
-      Program second(x, home.path());
+      Program second(x, home.path(), service.origin());
       m_window = x.waitForWindow("Vantrel Desktop");
       QVERIFY2(!m_window.isEmpty(), "the window never showed");
       QVERIFY(waitForScreen(layout.picture()));
@@ -265,9 +280,8 @@ class TestFirstRun : public QObject {
     m_x = &x;
     DevService::Options options;
     options.autoApprove = true;
-    options.port = kBuildPort;
     DevService service(options);
-    if (!service.isRunning()) QSKIP(qPrintable("the dev build's service port is taken: " + service.errorString()));
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     const QString leakedAccess = service.issueAccessToken();
     const QString leakedRefresh = service.issueRefreshToken();
     DevService::Answer malformed;
@@ -281,7 +295,7 @@ class TestFirstRun : public QObject {
 
     QByteArray output;
     {
-      Program program(x, home.path());
+      Program program(x, home.path(), service.origin());
       m_window = x.waitForWindow("Vantrel Desktop");
       QVERIFY2(!m_window.isEmpty(), "the window never showed");
       layout.show<WelcomeScreen>();
@@ -294,9 +308,10 @@ class TestFirstRun : public QObject {
       output += program.stop();
     }
     QVERIFY2(output.contains("Poll error: "), output.constData());
+    QVERIFY(waitUntilNoWindow());
     // The next start meets a malformed profile: not a refusal of the sign-in, so it is kept.
     {
-      Program program(x, home.path());
+      Program program(x, home.path(), service.origin());
       m_window = x.waitForWindow("Vantrel Desktop");
       QVERIFY2(!m_window.isEmpty(), "the window never showed");
       QVERIFY(waitForScreen(layout.picture()));
@@ -317,6 +332,18 @@ class TestFirstRun : public QObject {
                  bytes.mid(at, 12).prepend("the data folder holds part of a token: ").constData());
       }
     }
+  }
+
+  // A run-time origin sends the user's tokens wherever it points: the program takes one on this machine only.
+  void aServiceOriginOnAnotherHostIsRefused() {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin=https://api.example.com")});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY2(program.readAllStandardError().contains("only an http(s) origin on this machine"), "no clear message");
   }
 };
 
