@@ -9,10 +9,12 @@ namespace vantrel::test {
 
 XSession::XSession() {
   // -displayfd: the server picks a free display and writes its number, so parallel tests never collide.
+  // -noreset: without it the server resets when its last client leaves, and a program started in that moment
+  // loses its window (tests start the program again right after stopping it).
   m_server.setProcessChannelMode(QProcess::SeparateChannels);
   m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
   if (!m_server.waitForStarted(10000)) {
     m_error = QStringLiteral("cannot start Xvfb: ") + m_server.errorString();
     return;
