@@ -25,6 +25,7 @@
 #include "svg_picture.h"
 #include "theme.h"
 #include "waiting_dots.h"
+#include "welcome_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -275,6 +276,14 @@ int main(int argc, char** argv) {
                   }));
 
   renderer.render(QStringLiteral("welcome"), [](Scene&) {});
+  // The service turned the stored sign-in away at start: the welcome screen says why.
+  renderer.render(QStringLiteral("welcome_sign_in_expired"), [](Scene& s) {
+    s.app.signIn(s.service.issueAccessToken());
+    s.service.expireAllTokens();
+    s.navigator().clearAndShow<StartupScreen>(Transition::None);
+    waitUntil([&s] { return s.navigator().messageBar()->isVisible(); }, "the message bar");
+    waitUntil([&s] { return s.navigator().isOnTop<WelcomeScreen>(); }, "the welcome screen");
+  });
   renderer.render(QStringLiteral("welcome_starting"), [](Scene& s) {
     s.service.delayNext(kInitPath, std::chrono::seconds(30));
     auto starting = s.app.auth.initSignIn();
