@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "device_info.h"
-#include "error_reporting.h"
 #include "logger.h"
+#include "outcome.h"
 #include "package_info.h"
 #include "timers.h"
 #include "url_launcher.h"
@@ -38,15 +38,9 @@ QCoro::Task<bool> AuthProvider::initSignIn() {
   m_cancelRequested = false;
   notifyChanged();
 
-  std::optional<DataEnvelope<DesktopInitResult>> envelope;
-  QString failure;
-  try {
-    envelope = co_await m_service.startDesktopSignIn(resolveDeviceName());
-  } catch (...) {
-    failure = currentErrorText();
-  }
+  const auto envelope = co_await attempt(m_service.startDesktopSignIn(resolveDeviceName()));
   if (!envelope) {
-    log(kTag, u"initSignIn failed: " % failure);
+    log(kTag, u"initSignIn failed: " % envelope.error());
     m_signInError = QStringLiteral("Could not reach sign-in service");
     m_isLoading = false;
     notifyChanged();
@@ -138,28 +132,23 @@ QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
   while (!m_cancelRequested && attempt == m_pollAttempt) {
     if (expiresAt < m_ports.clock.now()) co_return finishPolling(attempt, QStringLiteral("Sign-in timed out"), false);
 
-    std::optional<DataEnvelope<DesktopPollResult>> envelope;
-    QString failure;
     const QDateTime sentAt = m_ports.clock.now();
-    try {
-      envelope = co_await m_service.pollDesktopSignIn(deviceCode);
-    } catch (...) {
-      failure = currentErrorText();
-    }
+    const auto envelope = co_await vantrel::attempt(m_service.pollDesktopSignIn(deviceCode));
     // A loop that a cancel or a newer attempt has overtaken no longer speaks for the service's reachability.
     if (attempt == m_pollAttempt) {
       if (!envelope && !m_unreachableSince) setUnreachableSince(sentAt);
       if (envelope) setUnreachableSince(std::nullopt);
     }
     if (!envelope) {
-      log(kTag, u"Poll error: " % failure);
+      log(kTag, u"Poll error: " % envelope.error());
     } else if (envelope->data) {
       const DesktopPollResult& data = *envelope->data;
       if (data.pollIntervalSeconds) m_pollIntervalSeconds = *data.pollIntervalSeconds;
       switch (data.status) {
         case AuthPollStatus::Approved: {
           const bool stored = co_await acceptApproval(data);
-          if (!stored) co_return finishPolling(attempt, QStringLiteral("Approved response missing access token"), false);
+          if (!stored)
+            co_return finishPolling(attempt, QStringLiteral("Approved response missing access token"), false);
           co_return finishPolling(attempt, std::nullopt, true);
         }
         case AuthPollStatus::Expired:

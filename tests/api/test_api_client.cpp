@@ -163,12 +163,14 @@ class TestApiClient : public QObject {
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::milliseconds(9999));
-    QTest::qWait(50);
+    // The request's watchdog is still set, a millisecond short of its time-out: nothing has aborted it.
+    QCOMPARE(m_under->time.nextDue(), std::optional<Timers::Duration>(1));
     QVERIFY(!logs.contains("Retrying request"));
     m_under->time.advance(std::chrono::milliseconds(1));
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1): " + (m_under->client.origin() + "/api/v1/users/me")));
     m_under->time.advance(std::chrono::milliseconds(599));
-    QTest::qWait(50);
+    // The back-off still has a millisecond to go: the retry cannot have been sent.
+    QCOMPARE(m_under->time.nextDue(), std::optional<Timers::Duration>(1));
     QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::milliseconds(1));
 

@@ -19,7 +19,8 @@ class TestFrameworkErrorHook : public QObject {
     qWarning("only a warning");
 
     QTRY_COMPARE(reports.errors, QStringList{"widget tree broken"});
-    QTest::qWait(20);
+    // A second report would have been posted together with the first.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(reports.errors.size(), 1);
   }
 };
