@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -60,15 +59,7 @@ class ItemCard : public QWidget {
   explicit ItemCard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(shape, Theme::kFaintFill);
-    painter.setPen(QPen(Theme::kFaintBorder, 1));
-    painter.drawPath(shape);
-  }
+  void paintEvent(QPaintEvent*) override { Theme::paintPanel(this, Theme::kFaintFill, Theme::kFaintBorder, 12); }
 };
 
 struct DisclosureItem {

@@ -12,8 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -138,13 +136,7 @@ QColor PermissionCard::borderColor() const {
 }
 
 void PermissionCard::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.fillPath(shape, Theme::kFaintFill);
-  painter.setPen(QPen(borderColor(), 1));
-  painter.drawPath(shape);
+  Theme::paintPanel(this, Theme::kFaintFill, borderColor(), kRadius);
 }
 
 }  // namespace vantrel

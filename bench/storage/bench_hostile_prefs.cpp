@@ -1,7 +1,7 @@
 // Start-up cost of a preferences file nobody should have to read: tens of MB of nested brackets, and
 // a file past the size bound. Each is recovered from like a corrupt file; the figure is the time the
 // store's init takes and the peak resident memory of the process after all of them.
-#include "app_paths.h"
+#include "fixed_app_paths.h"
 #include "storage_service.h"
 
 #include <QCoreApplication>
@@ -16,23 +16,13 @@
 
 namespace {
 
-class TempPaths final : public vantrel::AppPaths {
- public:
-  explicit TempPaths(QString dir) : m_dir(std::move(dir)) {}
-  std::optional<QString> applicationSupportDirectory() const override { return m_dir; }
-  std::optional<QString> documentsDirectory() const override { return m_dir; }
-
- private:
-  QString m_dir;
-};
-
 QCoro::Task<> measure(const char* name, QByteArray bytes) {
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("vantrel_prefs.json")));
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
   file.close();
   bytes = QByteArray();
-  TempPaths paths(dir.path());
+  vantrel::test::FixedAppPaths paths(dir.path());
   vantrel::StorageService storage(paths);
   QElapsedTimer clock;
   clock.start();

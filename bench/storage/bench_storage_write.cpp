@@ -1,7 +1,7 @@
 // UI-thread time of one write to a 200 KB preferences store: the part of setString that runs before
 // the call returns (the encoding and the disk work happen on the writer thread), and, for scale, the
 // time until the bytes are on disk.
-#include "app_paths.h"
+#include "fixed_app_paths.h"
 #include "storage_service.h"
 
 #include <QCoreApplication>
@@ -13,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-class TempPaths final : public vantrel::AppPaths {
- public:
-  explicit TempPaths(QString dir) : m_dir(std::move(dir)) {}
-  std::optional<QString> applicationSupportDirectory() const override { return m_dir; }
-  std::optional<QString> documentsDirectory() const override { return m_dir; }
-
- private:
-  QString m_dir;
-};
 
 QString sessionsOfSize(int bytes) {
   QString json = QStringLiteral("[");
@@ -76,7 +66,7 @@ QCoro::Task<> run(vantrel::StorageService* storage) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
-  TempPaths paths(dir.path());
+  vantrel::test::FixedAppPaths paths(dir.path());
   vantrel::StorageService storage(paths);
   auto task = run(&storage);
   return app.exec();

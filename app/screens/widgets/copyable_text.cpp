@@ -5,8 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -111,13 +109,7 @@ void CopyableText::copy() {
 }
 
 void CopyableText::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.fillPath(shape, Theme::kFaintFill);
-  painter.setPen(QPen(Theme::kFaintBorder, 1));
-  painter.drawPath(shape);
+  Theme::paintPanel(this, Theme::kFaintFill, Theme::kFaintBorder, kRadius);
 }
 
 }  // namespace vantrel

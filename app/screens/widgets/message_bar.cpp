@@ -6,8 +6,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace vantrel {
 namespace {
@@ -62,13 +60,7 @@ void MessageBar::place() {
 }
 
 void MessageBar::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.fillPath(shape, Theme::kSurface);
-  painter.setPen(QPen(Theme::kFaintBorder, 1));
-  painter.drawPath(shape);
+  Theme::paintPanel(this, Theme::kSurface, Theme::kFaintBorder, kRadius);
 }
 
 }  // namespace vantrel

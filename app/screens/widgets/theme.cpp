@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -181,6 +183,16 @@ void Theme::setTextColor(QWidget* widget, const QColor& color) {
     palette.setColor(group, QPalette::Text, color);
   }
   widget->setPalette(palette);
+}
+
+void Theme::paintPanel(QWidget* widget, const QColor& fill, const QColor& border, qreal radius) {
+  QPainter painter(widget);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  painter.fillPath(shape, fill);
+  painter.setPen(QPen(border, 1));
+  painter.drawPath(shape);
 }
 
 }  // namespace vantrel

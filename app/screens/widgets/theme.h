@@ -61,6 +61,9 @@ class Theme {
   // Sets the style's font and colour on a label (or any widget that draws with its WindowText colour).
   static void applyTextStyle(QWidget* widget, TextStyle style);
   static void setTextColor(QWidget* widget, const QColor& color);
+  // Paints the widget as a rounded panel: the fill and a one-pixel outline on the pixel grid. For a widget's
+  // paintEvent.
+  static void paintPanel(QWidget* widget, const QColor& fill, const QColor& border, qreal radius);
 };
 
 }  // namespace vantrel
