@@ -1,5 +1,5 @@
-#include "await_task.h"
 #include "application.h"
+#include "await_task.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
@@ -11,6 +11,7 @@
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
 #include "root_view.h"
+#include "screen_fixture.h"
 #include "startup_screen.h"
 #include "sync_manager.h"
 #include "user_service.h"
@@ -25,19 +26,13 @@ using namespace vantrel;
 
 namespace {
 
-class FixedPackageInfo final : public PackageInfo {
- public:
-  QString version() const override { return "1.0.0"; }
-  QString buildNumber() const override { return "13"; }
-};
-
 // One application over test doubles, in a fresh support folder.
 struct Harness {
   QTemporaryDir dir;
   test::VirtualTime time;
   test::FixedAppPaths paths{dir.path()};
   test::RecordingWindowControl windowControl;
-  FixedPackageInfo packageInfo;
+  test::FixedPackageInfo packageInfo;
   test::FixedDeviceInfo deviceInfo;
   test::RecordingUrlLauncher urlLauncher;
   test::FixedReachability reachability;
@@ -47,8 +42,8 @@ struct Harness {
 
   Application& make() {
     app = std::make_unique<Application>(
-        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, reachability, messenger}, mainWindow,
-        QStringList{"--flag"}, AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
+        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, reachability, messenger},
+        mainWindow, QStringList{"--flag"}, AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;
   }
 };
@@ -80,9 +75,9 @@ class TestApplication : public QObject {
     Application& app = harness.make();
     vantrel::test::awaitTask(app.start());
 
-    QVERIFY(app.locator().isBuilt<SyncManager>());
-    QVERIFY(app.locator().isBuilt<UserService>());
-    QCOMPARE(&app.locator().get<UserService>(), &app.locator().get<UserService>());
+    QVERIFY(app.services().locator().isBuilt<SyncManager>());
+    QVERIFY(app.services().locator().isBuilt<UserService>());
+    QCOMPARE(&app.services().locator().get<UserService>(), &app.services().locator().get<UserService>());
   }
 
   void aMissingWindowStillShowsTheFirstScreen() {
@@ -112,8 +107,8 @@ class TestApplication : public QObject {
 
     QCOMPARE(logs.count("preferences store failed to load"), 1);
     QCOMPARE(logs.count("deleted corrupt prefs file: "), 1);
-    QVERIFY(app.storage().hasStore());
-    QVERIFY(!app.storage().containsKey("access_token"));
+    QVERIFY(app.services().storage().hasStore());
+    QVERIFY(!app.services().storage().containsKey("access_token"));
     QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
   }
 };

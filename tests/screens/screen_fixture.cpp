@@ -18,9 +18,26 @@ const QString kClosedPort = QStringLiteral("http://127.0.0.1:9");
 
 ScreenFixture::ScreenFixture() : ScreenFixture(Options{}) {}
 
+namespace {
+
+// The start-up steps a screen needs behind it: the located services, then the state holders.
+AppContext& prepared(AppServices& services) {
+  awaitTask(services.registerServices());
+  return services.createStateHolders();
+}
+
+}  // namespace
+
 ScreenFixture::ScreenFixture(const Options& options)
     : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt),
-      apiClient(options.origin.isEmpty() ? kClosedPort : options.origin, tokens, time, time) {
+      services(AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, browser, reachability, messenger},
+               options.origin.isEmpty() ? kClosedPort : options.origin),
+      context(prepared(services)),
+      storage(context.storage),
+      tokens(context.userLocalStorage),
+      permissions(context.permissions),
+      auth(context.auth),
+      user(context.user) {
   if (options.store) awaitTask(storage.init());
 }
 

@@ -1,24 +1,16 @@
 #pragma once
 
-#include "api_client.h"
-#include "app_context.h"
+#include "app_services.h"
 #include "auth_provider.h"
-#include "connectivity_service.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
+#include "messenger.h"
 #include "package_info.h"
 #include "permission_provider.h"
-#include "permission_service.h"
 #include "recording_url_launcher.h"
-#include "storage_service.h"
-#include "sync_manager.h"
-#include "token_protector.h"
-#include "tracker_provider.h"
-#include "tracking_api.h"
-#include "user_local_storage.h"
+#include "recording_window_control.h"
 #include "user_provider.h"
-#include "user_service.h"
 #include "virtual_time.h"
 
 #include <QColor>
@@ -38,7 +30,8 @@ class FixedPackageInfo final : public PackageInfo {
   QString buildNumber() const override { return QStringLiteral("13"); }
 };
 
-// Everything a screen can reach, on virtual time, with every state holder in its initial state.
+// Everything a screen can reach, on virtual time, with every state holder in its initial state: the app's own
+// object graph (AppServices) over test doubles of the outside world.
 //
 // By default there is no preferences store (no one is signed in and nothing is kept) and the API client points at
 // a closed loopback port. Options give it a store in a fresh folder and a real service to talk to:
@@ -64,21 +57,17 @@ struct ScreenFixture {
   FixedAppPaths paths;
   RecordingUrlLauncher browser;
   FixedDeviceInfo deviceInfo;
-  StorageService storage{paths};
-  TokenProtector tokenProtector{paths};
-  UserLocalStorage tokens{storage, tokenProtector, time};
-  ApiClient apiClient;
-  UserService userService{apiClient};
-  TrackingApi trackingApi{apiClient};
   FixedReachability reachability;
-  ConnectivityService connectivity{reachability};
-  PermissionService permissionService{storage};
-  PermissionProvider permissions{permissionService};
-  TrackerProvider tracker;
-  AuthProvider auth{{apiClient, tokens, browser, deviceInfo, packageInfo, time, time}};
-  UserProvider user{userService};
-  SyncManager sync{trackingApi};
-  AppContext context{time, time, storage, tokens, connectivity, permissions, tracker, auth, user, sync};
+  RecordingWindowControl windowControl;
+  channels::Messenger messenger;
+  AppServices services;
+  AppContext& context;
+  // The parts tests reach most, by short names.
+  StorageService& storage;
+  UserLocalStorage& tokens;
+  PermissionProvider& permissions;
+  AuthProvider& auth;
+  UserProvider& user;
 };
 
 // Applies the app's look once per test program, as the entry does before the first widget.

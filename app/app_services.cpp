@@ -1,0 +1,64 @@
+#include "app_services.h"
+
+#include "auth_provider.h"
+#include "build_config.h"
+#include "permission_provider.h"
+#include "projects_api.h"
+#include "service_origin.h"
+#include "sync_manager.h"
+#include "tracker_provider.h"
+#include "tracking_api.h"
+#include "user_provider.h"
+#include "user_service.h"
+
+namespace vantrel {
+
+AppSettings AppSettings::fromBuild() {
+  AppSettings settings;
+  settings.serviceOrigin = QStringLiteral(VANTREL_SERVICE_ORIGIN);
+  settings.errorReporting.dsn = QStringLiteral(VANTREL_ERROR_DSN);
+  settings.errorReporting.release = QStringLiteral("vantrel-desktop@" VANTREL_VERSION "+" VANTREL_BUILD_NUMBER);
+  return settings;
+}
+
+AppSettings AppSettings::forRun(const QStringList& arguments, const QProcessEnvironment& environment) {
+  AppSettings settings = fromBuild();
+  settings.serviceOrigin = ServiceOrigin::forRun(settings.serviceOrigin, arguments, environment);
+  return settings;
+}
+
+AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
+    : m_ports(ports),
+      m_storage(ports.paths),
+      m_tokenProtector(ports.paths),
+      m_userLocalStorage(m_storage, m_tokenProtector, ports.clock),
+      m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
+      m_connectivity(ports.reachability),
+      m_permissionService(m_storage) {}
+
+AppServices::~AppServices() = default;
+
+QCoro::Task<> AppServices::registerServices() {
+  ApiClient& api = m_apiClient;
+  m_locator.registerFactory<UserService>([&api] { return std::make_unique<UserService>(api); });
+  m_locator.registerFactory<ProjectsApi>([&api] { return std::make_unique<ProjectsApi>(api); });
+  m_locator.registerFactory<TrackingApi>([&api] { return std::make_unique<TrackingApi>(api); });
+  ServiceLocator& locator = m_locator;
+  m_locator.registerFactory<SyncManager>(
+      [&locator] { return std::make_unique<SyncManager>(locator.get<TrackingApi>()); });
+  co_return;
+}
+
+AppContext& AppServices::createStateHolders() {
+  m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
+  m_tracker = std::make_unique<TrackerProvider>();
+  m_auth = std::make_unique<AuthProvider>(AuthProvider::Ports{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
+                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
+                                                              m_ports.timers});
+  m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
+  m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
+                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>()});
+  return *m_context;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "api_client.h"
+#include "app_context.h"
+#include "connectivity_service.h"
+#include "dsn_error_reporter.h"
+#include "permission_service.h"
+#include "service_locator.h"
+#include "storage_service.h"
+#include "token_protector.h"
+#include "user_local_storage.h"
+
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <memory>
+
+namespace vantrel {
+
+namespace channels {
+class Messenger;
+}
+
+class AppPaths;
+class AuthProvider;
+class Clock;
+class DeviceInfo;
+class NetworkReachability;
+class PackageInfo;
+class PermissionProvider;
+class Timers;
+class TrackerProvider;
+class UrlLauncher;
+class UserProvider;
+class WindowControl;
+
+// The outside world as the app reaches it; real implementations in the program, doubles in tests.
+struct AppPorts {
+  Clock& clock;
+  Timers& timers;
+  const AppPaths& paths;
+  WindowControl& windowControl;
+  const PackageInfo& packageInfo;
+  const DeviceInfo& deviceInfo;
+  UrlLauncher& urlLauncher;
+  NetworkReachability& reachability;
+  // The native channels (input counts, screen capture, active application) are registered on it.
+  channels::Messenger& messenger;
+};
+
+// What a build fixes: where the service is and where errors are reported.
+struct AppSettings {
+  QString serviceOrigin;
+  ErrorReportingSettings errorReporting;
+
+  static AppSettings fromBuild();
+  // The build's settings with the service origin this run was given (loopback only); throws
+  // ServiceOriginError for any other.
+  static AppSettings forRun(const QStringList& arguments, const QProcessEnvironment& environment);
+};
+
+// The app's whole object graph, built in one place for the program and for every test fixture alike: the
+// process-wide services, the located services and the state holders, and the screens' context over them.
+//
+// Built in the start-up order: the constructor makes the process-wide services (nothing is read or sent yet),
+// registerServices() is the "locator setup" step, createStateHolders() makes the state holders and the context.
+class AppServices {
+ public:
+  AppServices(AppPorts ports, const QString& serviceOrigin);
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+
+  QCoro::Task<> registerServices();
+  AppContext& createStateHolders();
+
+  const AppPorts& ports() const { return m_ports; }
+  StorageService& storage() { return m_storage; }
+  UserLocalStorage& userLocalStorage() { return m_userLocalStorage; }
+  ApiClient& apiClient() { return m_apiClient; }
+  ServiceLocator& locator() { return m_locator; }
+  // Null until createStateHolders().
+  AppContext* context() const { return m_context.get(); }
+
+ private:
+  AppPorts m_ports;
+  StorageService m_storage;
+  TokenProtector m_tokenProtector;
+  UserLocalStorage m_userLocalStorage;
+  ApiClient m_apiClient;
+  ConnectivityService m_connectivity;
+  PermissionService m_permissionService;
+  // Built lazily; destroyed before everything above, in the reverse order of building.
+  ServiceLocator m_locator;
+
+  // The state holders go first, before the located services they use.
+  std::unique_ptr<PermissionProvider> m_permissions;
+  std::unique_ptr<TrackerProvider> m_tracker;
+  std::unique_ptr<AuthProvider> m_auth;
+  std::unique_ptr<UserProvider> m_user;
+  std::unique_ptr<AppContext> m_context;
+};
+
+}  // namespace vantrel
