@@ -51,7 +51,11 @@ void DevService::start(const Options& options) {
   if (options.requestTimeoutSeconds > 0) {
     arguments << QStringLiteral("--request-timeout") << QString::number(options.requestTimeoutSeconds);
   }
-  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (options.errorFile.isEmpty()) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  } else {
+    m_process.setStandardErrorFile(options.errorFile, QIODevice::Append);
+  }
 #ifdef Q_OS_LINUX
   // A test that crashes never runs its destructors; the service then ends with it instead of living on (and holding
   // the test's error output open for whoever waits on it).
@@ -93,6 +97,18 @@ void DevService::stop() {
 
 bool DevService::isRunning() const {
   return !m_origin.isEmpty() && m_process.state() == QProcess::Running;
+}
+
+bool DevService::hasEnded(std::chrono::milliseconds grace) {
+  if (m_origin.isEmpty()) {
+    if (m_error.isEmpty()) m_error = QStringLiteral("the service never started");
+    return true;
+  }
+  if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(int(grace.count()))) return false;
+  m_error = m_process.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("the service process crashed")
+                : QStringLiteral("the service process exited with status %1").arg(m_process.exitCode());
+  return true;
 }
 
 std::optional<QJsonValue> DevService::control(const QByteArray& method, const QString& path, const QJsonObject& body) {

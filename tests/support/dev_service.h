@@ -38,6 +38,9 @@ class DevService {
     // Empty: a fresh directory, removed afterwards. A given one is left as it is, so a second service can start on
     // what the first one saved.
     QString dataDir{};
+    // Empty: the service's error output goes to the test's own. Given: it goes to this file instead, so that a test
+    // can show its end when the service has died.
+    QString errorFile{};
   };
 
   // One scripted answer for the next request(s) to a path. With a status the service answers in place of the
@@ -61,6 +64,9 @@ class DevService {
 
   // Started, and its process still runs (a crash shows here).
   bool isRunning() const;
+  // Looks at the process now, where isRunning() knows only what the event loop last saw: true when it has ended (or
+  // never started) or ends within `grace`, and errorString() then says how.
+  bool hasEnded(std::chrono::milliseconds grace = std::chrono::milliseconds(0));
   QString errorString() const { return m_error; }
   // Scheme, host and port, e.g. "http://127.0.0.1:41234", without a trailing slash.
   QString origin() const { return m_origin; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api_client.h"
+#include "api/api_client.h"
 #include "memory_token_store.h"
 #include "virtual_time.h"
 
