@@ -1,5 +1,5 @@
 #include "contract_client.h"
-#include "dev_service.h"
+#include "shared_dev_service.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,7 +8,7 @@
 #include <memory>
 
 using vantrel::test::ContractClient;
-using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 
 namespace {
 
@@ -29,10 +29,9 @@ Q_DECLARE_METATYPE(ContractClient::Part)
 
 // Whatever a client sends, the answer is a 4xx with a JSON message, the process lives on and nothing is written
 // outside the data directory.
-class TestDevServiceBadInput : public QObject {
+class TestDevServiceBadInput : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<DevService> m_service;
   std::unique_ptr<ContractClient> m_client;
   ContractClient::Headers m_auth;
   QString m_timeLogId;
@@ -46,16 +45,9 @@ class TestDevServiceBadInput : public QObject {
     QVERIFY2(reply.message().contains(message, Qt::CaseInsensitive), qPrintable(reply.message()));
   }
 
- private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_client = std::make_unique<ContractClient>(m_service->origin());
-  }
-
-  void init() {
-    QVERIFY2(m_service->reset(), qPrintable(m_service->errorString()));
-    m_auth = ContractClient::bearer(m_service->issueAccessToken());
+  void initTest() override {
+    m_client = std::make_unique<ContractClient>(service().origin());
+    m_auth = ContractClient::bearer(service().issueAccessToken());
     m_timeLogId =
         m_client->postJson("/api/v1/me/tracking/start", {{"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"}}, m_auth)
             .data()
@@ -64,18 +56,19 @@ class TestDevServiceBadInput : public QObject {
             .value("id")
             .toString();
     QVERIFY(!m_timeLogId.isEmpty());
-    m_filesBefore = filesUnder(m_service->dataDir());
-    m_filesBefore.removeAll(QDir(m_service->dataDir()).filePath("journal.jsonl"));
+    m_filesBefore = filesUnder(service().dataDir());
+    m_filesBefore.removeAll(QDir(service().dataDir()).filePath("journal.jsonl"));
   }
 
-  void cleanup() {
-    QVERIFY2(m_service->isRunning(), "the service process ended");
-    QStringList after = filesUnder(m_service->dataDir());
-    after.removeAll(QDir(m_service->dataDir()).filePath("journal.jsonl"));
+  void cleanupTest() override {
+    QStringList after = filesUnder(service().dataDir());
+    after.removeAll(QDir(service().dataDir()).filePath("journal.jsonl"));
     if (!QTest::currentTestFailed() && QString(QTest::currentTestFunction()) != "aPathInTheFileNameIsNeverFollowed") {
       QCOMPARE(after, m_filesBefore);
     }
   }
+
+ private slots:
 
   void badBodiesAreRefused_data() {
     QTest::addColumn<QByteArray>("method");
@@ -201,11 +194,11 @@ class TestDevServiceBadInput : public QObject {
     QFETCH(QString, message);
     for (auto& part : parts) part.content.replace("{log}", m_timeLogId.toUtf8());
     verifyRefusal(m_client->postMultipart("/api/v1/me/tracking/screenshots", parts, m_auth), status, message);
-    QVERIFY(m_service->timeLogs().first().toObject().value("screenshots").toArray().isEmpty());
+    QVERIFY(service().timeLogs().first().toObject().value("screenshots").toArray().isEmpty());
   }
 
   void aPathInTheFileNameIsNeverFollowed() {
-    const QString outside = QDir(m_service->dataDir()).absoluteFilePath("../escaped.png");
+    const QString outside = QDir(service().dataDir()).absoluteFilePath("../escaped.png");
     const auto reply = m_client->postMultipart("/api/v1/me/tracking/screenshots",
                                                {{"timeLogId", m_timeLogId.toUtf8(), {}, {}},
                                                 {"capturedAt", "2026-03-02 09:10:00", {}, {}},
@@ -213,7 +206,8 @@ class TestDevServiceBadInput : public QObject {
                                                m_auth);
     QCOMPARE(reply.status, 201);
     QVERIFY(!QFile::exists(outside));
-    const QString stored = m_service->timeLogs()
+    const QString stored = service()
+                               .timeLogs()
                                .first()
                                .toObject()
                                .value("screenshots")
@@ -258,8 +252,8 @@ class TestDevServiceBadInput : public QObject {
                                                 {"file", file, "shot.png", "image/png"}},
                                                m_auth);
     QCOMPARE(reply.status, 201);
-    m_filesBefore = filesUnder(m_service->dataDir());  // the accepted file is expected
-    m_filesBefore.removeAll(QDir(m_service->dataDir()).filePath("journal.jsonl"));
+    m_filesBefore = filesUnder(service().dataDir());  // the accepted file is expected
+    m_filesBefore.removeAll(QDir(service().dataDir()).filePath("journal.jsonl"));
   }
 };
 

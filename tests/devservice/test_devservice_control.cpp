@@ -1,5 +1,5 @@
 #include "contract_client.h"
-#include "dev_service.h"
+#include "shared_dev_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +15,7 @@
 
 using vantrel::test::ContractClient;
 using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 
 namespace {
 
@@ -31,27 +32,18 @@ QString tokenId(const QString& token) {
 
 // The control API: scripted answers, latency, dropped connections, the journal of received requests, and who may
 // use it.
-class TestDevServiceControl : public QObject {
+class TestDevServiceControl : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<DevService> m_service;
   std::unique_ptr<ContractClient> m_client;
   ContractClient::Headers m_auth;
 
+  void initTest() override {
+    m_client = std::make_unique<ContractClient>(service().origin());
+    m_auth = ContractClient::bearer(service().issueAccessToken());
+  }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_client = std::make_unique<ContractClient>(m_service->origin());
-  }
-
-  void init() {
-    QVERIFY2(m_service->reset(), qPrintable(m_service->errorString()));
-    m_auth = ContractClient::bearer(m_service->issueAccessToken());
-  }
-
-  void cleanup() { QVERIFY2(m_service->isRunning(), "the service process ended"); }
-
   void scriptedAnswersReplaceTheNextNAnswers_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QJsonValue>("body");
@@ -77,7 +69,7 @@ class TestDevServiceControl : public QObject {
     answer.status = status;
     answer.body = body;
     if (!rawBody.isNull()) answer.rawBody = rawBody;
-    QVERIFY2(m_service->script(kMe, answer, 2), qPrintable(m_service->errorString()));
+    QVERIFY2(service().script(kMe, answer, 2), qPrintable(service().errorString()));
 
     for (int i = 0; i < 2; ++i) {
       const auto scripted = m_client->get(kMe, m_auth);
@@ -92,13 +84,13 @@ class TestDevServiceControl : public QObject {
     DevService::Answer answer;
     answer.status = 500;
     answer.method = "POST";
-    QVERIFY(m_service->script("/api/v1/me/tracking/pause", answer));
+    QVERIFY(service().script("/api/v1/me/tracking/pause", answer));
     QCOMPARE(m_client->get("/api/v1/me/tracking/pause", m_auth).status, 404);
     QCOMPARE(m_client->post("/api/v1/me/tracking/pause", {}, "application/json", m_auth).status, 500);
   }
 
   void aDelayHoldsTheAnswerBack() {
-    QVERIFY(m_service->delayNext(kMe, std::chrono::milliseconds(400)));
+    QVERIFY(service().delayNext(kMe, std::chrono::milliseconds(400)));
     QElapsedTimer timer;
     timer.start();
     const auto slow = m_client->get(kMe, m_auth);
@@ -112,24 +104,24 @@ class TestDevServiceControl : public QObject {
   }
 
   void aDelayPastTheClientsTimeoutTimesItOutWhileOthersAreServed() {
-    QVERIFY(m_service->delayNext(kMe, std::chrono::seconds(11)));
-    ContractClient impatient(m_service->origin());
+    QVERIFY(service().delayNext(kMe, std::chrono::seconds(11)));
+    ContractClient impatient(service().origin());
     impatient.setReadTimeout(std::chrono::milliseconds(300));
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!impatient.get(kMe, m_auth).answered);
     QCOMPARE(m_client->get("/api/v1/me/projects", m_auth).status, 200);
     // Clearing cuts the held request short, so nothing lingers for eleven seconds.
-    QVERIFY(m_service->clearScripts());
+    QVERIFY(service().clearScripts());
     QVERIFY(timer.elapsed() < 5000);
   }
 
   void aDroppedConnectionGetsNoAnswer() {
-    QVERIFY(m_service->dropNext(kMe));
+    QVERIFY(service().dropNext(kMe));
     const auto dropped = m_client->get(kMe, m_auth);
     QVERIFY(!dropped.answered);
     QCOMPARE(m_client->get(kMe, m_auth).status, 200);
-    const QJsonArray journal = m_service->journal(kMe);
+    const QJsonArray journal = service().journal(kMe);
     QCOMPARE(journal.size(), 2);
     QCOMPARE(journal[0].toObject().value("dropped").toBool(), true);
     QVERIFY(journal[0].toObject().value("status").isNull());
@@ -148,16 +140,16 @@ class TestDevServiceControl : public QObject {
     // the caller to see a lost connection script two drops; this pins that knowledge.
     QFETCH(int, drops);
     QFETCH(int, status);
-    QVERIFY(m_service->dropNext(kMe, drops));
+    QVERIFY(service().dropNext(kMe, drops));
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(m_service->origin() + kMe));
+    QNetworkRequest request(QUrl(service().origin() + kMe));
     request.setRawHeader("Authorization", m_auth.first().second);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     QVERIFY(finished.wait(5000));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
     if (status == 0) QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
-    QCOMPARE(m_service->journal(kMe).size(), 2);
+    QCOMPARE(service().journal(kMe).size(), 2);
   }
 
   void scriptsAreRefusedWhenTheyMeanNothing_data() {
@@ -182,13 +174,13 @@ class TestDevServiceControl : public QObject {
     QCOMPARE(m_client->get(kMe, m_auth).status, 200);
     const auto init = m_client->postJson("/api/v1/auth/desktop/init", {{"deviceName", "Laptop"}});
     const QString deviceCode = init.data().value("deviceCode").toString();
-    QVERIFY(m_service->approveSignIn(init.data().value("userCode").toString()));
+    QVERIFY(service().approveSignIn(init.data().value("userCode").toString()));
     const auto approved = m_client->postJson(kPoll, {{"deviceCode", deviceCode}});
     const QString issuedToken = approved.data().value("accessToken").toString();
     QVERIFY(!issuedToken.isEmpty());
     QCOMPARE(m_client->get(kMe, ContractClient::Headers{{"Authorization", "Bearer "}}).status, 401);
 
-    const QJsonArray journal = m_service->journal();
+    const QJsonArray journal = service().journal();
     QCOMPARE(journal.size(), 4);
     const QJsonObject me = journal[0].toObject();
     QCOMPARE(me.value("method").toString(), "GET");
@@ -204,7 +196,7 @@ class TestDevServiceControl : public QObject {
     QCOMPARE(journal[3].toObject().value("headers").toObject().value("authorization").toString(), "Bearer");
     QVERIFY(journal[3].toObject().value("tokenId").isNull());
 
-    QFile file(QDir(m_service->dataDir()).filePath("journal.jsonl"));
+    QFile file(QDir(service().dataDir()).filePath("journal.jsonl"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
     const QByteArray inMemory = QJsonDocument(journal).toJson();
@@ -264,7 +256,7 @@ class TestDevServiceControl : public QObject {
                                  m_auth)
                  .status,
              201);
-    const QJsonArray uploads = m_service->journal("/api/v1/me/tracking/screenshots");
+    const QJsonArray uploads = service().journal("/api/v1/me/tracking/screenshots");
     QCOMPARE(uploads.size(), 1);
     const QJsonObject body = uploads[0].toObject().value("body").toObject();
     QCOMPARE(body.value("kind").toString(), "multipart");
@@ -283,8 +275,8 @@ class TestDevServiceControl : public QObject {
                 .toString()
                 .startsWith("multipart/form-data"));
 
-    QVERIFY(m_service->clearJournal());
-    QVERIFY(m_service->journal().isEmpty());
+    QVERIFY(service().clearJournal());
+    QVERIFY(service().journal().isEmpty());
   }
 
   void controlCallsAreForThisMachineAndJsonOnly_data() {
@@ -306,7 +298,7 @@ class TestDevServiceControl : public QObject {
     QFETCH(int, status);
     ContractClient::Headers headers;
     if (!host.isEmpty()) headers.append({"Host", host});
-    QVERIFY(m_service->failNext(kMe, 500, "scripted"));
+    QVERIFY(service().failNext(kMe, 500, "scripted"));
     const auto reply = m_client->post("/__control/faults/clear", "{}", contentType, headers);
     QCOMPARE(reply.status, status);
     QCOMPARE(m_client->get(kMe, m_auth).status, status == 200 ? 200 : 500);
@@ -317,16 +309,16 @@ class TestDevServiceControl : public QObject {
 
   void resetForgetsEverything() {
     m_client->postJson("/api/v1/me/tracking/start", {{"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"}}, m_auth);
-    QVERIFY(m_service->setProfileFields({{"firstName", "Changed"}}));
-    QVERIFY(m_service->setProjects({}));
-    QVERIFY(m_service->failNext("/api/v1/me/projects", 500, "scripted"));
-    QVERIFY(m_service->advanceClock(std::chrono::hours(48)));
+    QVERIFY(service().setProfileFields({{"firstName", "Changed"}}));
+    QVERIFY(service().setProjects({}));
+    QVERIFY(service().failNext("/api/v1/me/projects", 500, "scripted"));
+    QVERIFY(service().advanceClock(std::chrono::hours(48)));
 
-    QVERIFY(m_service->reset());
-    QVERIFY(m_service->timeLogs().isEmpty());
-    QVERIFY(m_service->journal().isEmpty());
+    QVERIFY(service().reset());
+    QVERIFY(service().timeLogs().isEmpty());
+    QVERIFY(service().journal().isEmpty());
     QCOMPARE(m_client->get(kMe, m_auth).status, 401);  // tokens are forgotten too
-    const auto auth = ContractClient::bearer(m_service->issueAccessToken());
+    const auto auth = ContractClient::bearer(service().issueAccessToken());
     const auto me = m_client->get(kMe, auth);
     QCOMPARE(me.data().value("firstName").toString(), "Dana");
     const QDateTime stamp = QDateTime::fromString(me.json.value("timestamp").toString(), Qt::ISODateWithMs);

@@ -54,7 +54,8 @@ QJsonObject timeLogWithId(const QString& id) {
 }  // namespace
 
 // What the service keeps in its data dir across a restart (the signing key and the state), and what it does with a
-// data dir whose files it cannot trust.
+// data dir whose files it cannot trust. Every test starts services of its own, not the shared one: they run on a data
+// dir the test chose, and are stopped and started again on it.
 class TestDevServiceRestart : public QObject {
   Q_OBJECT
 

@@ -1,5 +1,5 @@
 #include "contract_client.h"
-#include "dev_service.h"
+#include "shared_dev_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +12,7 @@
 
 using vantrel::test::ContractClient;
 using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 
 namespace {
 
@@ -33,7 +34,7 @@ QString formToken(const QByteArray& page) {
 
 }  // namespace
 
-class TestDevServiceSignIn : public QObject {
+class TestDevServiceSignIn : public DevServiceSuite {
   Q_OBJECT
 
   struct SignIn {
@@ -42,7 +43,6 @@ class TestDevServiceSignIn : public QObject {
     QJsonObject data;
   };
 
-  std::unique_ptr<DevService> m_service;
   std::unique_ptr<ContractClient> m_client;
 
   SignIn startSignIn(const QString& deviceName = QStringLiteral("Test laptop")) {
@@ -68,17 +68,9 @@ class TestDevServiceSignIn : public QObject {
 
   QString tokenFromPage(const QString& userCode) { return formToken(m_client->get("/device?code=" + userCode).body); }
 
+  void initTest() override { m_client = std::make_unique<ContractClient>(service().origin()); }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_client = std::make_unique<ContractClient>(m_service->origin());
-  }
-
-  void init() { QVERIFY2(m_service->reset(), qPrintable(m_service->errorString())); }
-
-  void cleanup() { QVERIFY2(m_service->isRunning(), "the service process ended"); }
-
   void initAnswersUnguessableCodesAndTheVerificationPage() {
     const auto reply = m_client->postJson(kInit, {{"deviceName", "Test laptop"}});
     QCOMPARE(reply.status, 201);
@@ -89,8 +81,8 @@ class TestDevServiceSignIn : public QObject {
     const QString userCode = data.value("userCode").toString();
     QVERIFY2(QRegularExpression("^[A-Z]{4}-[A-Z]{4}$").match(userCode).hasMatch(), qPrintable(userCode));
     QVERIFY(data.value("deviceCode").toString().size() >= 43);
-    QCOMPARE(data.value("verificationUri").toString(), m_service->origin() + "/device");
-    QCOMPARE(data.value("verificationUriComplete").toString(), m_service->origin() + "/device?code=" + userCode);
+    QCOMPARE(data.value("verificationUri").toString(), service().origin() + "/device");
+    QCOMPARE(data.value("verificationUriComplete").toString(), service().origin() + "/device?code=" + userCode);
     QCOMPARE(data.value("expiresInSeconds").toInteger(), 600);
     QCOMPARE(data.value("pollIntervalSeconds").toInteger(), 3);
 
@@ -181,11 +173,11 @@ class TestDevServiceSignIn : public QObject {
 
   void theDeadlineExpiresASignIn() {
     const SignIn signIn = startSignIn();
-    QVERIFY(m_service->advanceClock(std::chrono::seconds(599)));
+    QVERIFY(service().advanceClock(std::chrono::seconds(599)));
     QCOMPARE(pollStatus(signIn.deviceCode), "pending");
-    QVERIFY(m_service->advanceClock(std::chrono::seconds(1)));
+    QVERIFY(service().advanceClock(std::chrono::seconds(1)));
     QCOMPARE(pollStatus(signIn.deviceCode), "expired");
-    QVERIFY(!m_service->approveSignIn(signIn.userCode));
+    QVERIFY(!service().approveSignIn(signIn.userCode));
     QCOMPARE(m_client->get("/device?code=" + signIn.userCode).status, 410);
   }
 
@@ -204,10 +196,9 @@ class TestDevServiceSignIn : public QObject {
     QFETCH(QString, status);
     const SignIn signIn = startSignIn();
     const QString code = asTyped ? signIn.userCode.toLower().remove('-') : signIn.userCode;
-    QVERIFY2(approve ? m_service->approveSignIn(code) : m_service->denySignIn(code),
-             qPrintable(m_service->errorString()));
+    QVERIFY2(approve ? service().approveSignIn(code) : service().denySignIn(code), qPrintable(service().errorString()));
     QCOMPARE(pollStatus(signIn.deviceCode), status);
-    const QJsonArray listed = m_service->signIns();
+    const QJsonArray listed = service().signIns();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().toObject().value("userCode").toString(), signIn.userCode);
   }
@@ -247,9 +238,9 @@ class TestDevServiceSignIn : public QObject {
     QFETCH(bool, named);
     if (step != "none") {
       const SignIn signIn = startSignIn();
-      if (step == "deny") QVERIFY(m_service->denySignIn(signIn.userCode));
-      if (step == "expire") QVERIFY(m_service->advanceClock(std::chrono::seconds(600)));
-      if (step == "approve" || step == "collect") QVERIFY(m_service->approveSignIn(signIn.userCode));
+      if (step == "deny") QVERIFY(service().denySignIn(signIn.userCode));
+      if (step == "expire") QVERIFY(service().advanceClock(std::chrono::seconds(600)));
+      if (step == "approve" || step == "collect") QVERIFY(service().approveSignIn(signIn.userCode));
       if (step == "collect") QCOMPARE(pollStatus(signIn.deviceCode), "approved");
     }
     const auto overview = m_client->get("/");
@@ -260,6 +251,7 @@ class TestDevServiceSignIn : public QObject {
   }
 
   void autoApproveApprovesAtTheFirstPollWithTheConfiguredLifetime() {
+    // Its own service: the options under test are start-up options, and the other tests need them off.
     DevService service({.autoApprove = true, .tokenLifetimeSeconds = 120});
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     const ContractClient client(service.origin());

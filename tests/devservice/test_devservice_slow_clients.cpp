@@ -73,7 +73,8 @@ const QByteArray kSlowBody =
 }  // namespace
 
 // Clients that send their requests a byte at a time: they must neither keep others from being answered nor keep their
-// connection past the deadline of one request.
+// connection past the deadline of one request. Every test starts a service of its own, not the shared one: a fault
+// here may leave it wedged with connections still held, and one test needs a shorter request deadline.
 class TestDevServiceSlowClients : public QObject {
   Q_OBJECT
 

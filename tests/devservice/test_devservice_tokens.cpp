@@ -1,5 +1,5 @@
 #include "contract_client.h"
-#include "dev_service.h"
+#include "shared_dev_service.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -8,6 +8,7 @@
 
 using vantrel::test::ContractClient;
 using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 
 namespace {
 
@@ -32,10 +33,9 @@ QByteArray decodedPart(const QString& token, int index) {
 
 }  // namespace
 
-class TestDevServiceTokens : public QObject {
+class TestDevServiceTokens : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<DevService> m_service;
   std::unique_ptr<ContractClient> m_client;
 
   // The Authorization header a row of the refusal table sends; null for none.
@@ -44,7 +44,7 @@ class TestDevServiceTokens : public QObject {
     if (kind == "empty bearer") return "Bearer ";
     if (kind == "basic") return "Basic ZGFuYTpzZWNyZXQ=";
     if (kind == "not a jwt") return "Bearer not-a-token";
-    const QString good = m_service->issueAccessToken();
+    const QString good = service().issueAccessToken();
     if (kind == "good") return "Bearer " + good.toLatin1();
     if (kind == "alg none") {
       return "Bearer " + withPart(withPart(good, 0, base64Url(R"({"alg":"none","typ":"JWT"})")), 2, "").toLatin1();
@@ -56,30 +56,22 @@ class TestDevServiceTokens : public QObject {
       claims["exp"] = claims["exp"].toInteger() + 86400;
       return "Bearer " + withPart(good, 1, base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact))).toLatin1();
     }
-    if (kind == "expired") return "Bearer " + m_service->issueAccessToken(-1).toLatin1();
+    if (kind == "expired") return "Bearer " + service().issueAccessToken(-1).toLatin1();
     if (kind == "expired by control") {
-      if (!m_service->expireAllTokens()) return "control failed";
+      if (!service().expireAllTokens()) return "control failed";
       return "Bearer " + good.toLatin1();
     }
     if (kind == "issued before a reset") {
-      if (!m_service->reset()) return "control failed";
+      if (!service().reset()) return "control failed";
       return "Bearer " + good.toLatin1();
     }
-    if (kind == "refresh token") return "Bearer " + m_service->issueRefreshToken().toLatin1();
+    if (kind == "refresh token") return "Bearer " + service().issueRefreshToken().toLatin1();
     return "unknown row";
   }
 
+  void initTest() override { m_client = std::make_unique<ContractClient>(service().origin()); }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_client = std::make_unique<ContractClient>(m_service->origin());
-  }
-
-  void init() { QVERIFY2(m_service->reset(), qPrintable(m_service->errorString())); }
-
-  void cleanup() { QVERIFY2(m_service->isRunning(), "the service process ended"); }
-
   void bearerTokensAreChecked_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("status");
@@ -121,6 +113,7 @@ class TestDevServiceTokens : public QObject {
   }
 
   void refreshIssuesAWorkingPairOfTokens() {
+    // Its own service: the token lifetime is a start-up option, and the other tests need the default.
     DevService service({.tokenLifetimeSeconds = 90});
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     const ContractClient client(service.origin());
@@ -158,12 +151,12 @@ class TestDevServiceTokens : public QObject {
     QFETCH(QString, kind);
     QFETCH(QString, message);
     ContractClient::Headers headers;
-    if (kind == "access") headers = ContractClient::bearer(m_service->issueAccessToken());
+    if (kind == "access") headers = ContractClient::bearer(service().issueAccessToken());
     if (kind == "forged")
-      headers = ContractClient::bearer(withPart(m_service->issueRefreshToken(), 2, base64Url(QByteArray(32, 'k'))));
+      headers = ContractClient::bearer(withPart(service().issueRefreshToken(), 2, base64Url(QByteArray(32, 'k'))));
     if (kind == "expired") {
-      headers = ContractClient::bearer(m_service->issueRefreshToken());
-      QVERIFY(m_service->expireAllTokens());
+      headers = ContractClient::bearer(service().issueRefreshToken());
+      QVERIFY(service().expireAllTokens());
     }
     const auto reply = m_client->get(kRefresh, headers);
     QCOMPARE(reply.status, 401);

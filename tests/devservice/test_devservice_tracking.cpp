@@ -1,5 +1,5 @@
 #include "contract_client.h"
-#include "dev_service.h"
+#include "shared_dev_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 
 using vantrel::test::ContractClient;
 using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 
 namespace {
 
@@ -41,10 +42,9 @@ QJsonObject window(const QString& start, const QString& end, int keys) {
 
 }  // namespace
 
-class TestDevServiceTracking : public QObject {
+class TestDevServiceTracking : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<DevService> m_service;
   std::unique_ptr<ContractClient> m_client;
   ContractClient::Headers m_auth;
 
@@ -58,7 +58,7 @@ class TestDevServiceTracking : public QObject {
   }
 
   QJsonObject timeLog(const QString& id) {
-    for (const auto& log : m_service->timeLogs()) {
+    for (const auto& log : service().timeLogs()) {
       if (log.toObject().value("id").toString() == id) return log.toObject();
     }
     return {};
@@ -72,20 +72,12 @@ class TestDevServiceTracking : public QObject {
     return m_client->postMultipart(tracking("screenshots"), parts, m_auth);
   }
 
+  void initTest() override {
+    m_client = std::make_unique<ContractClient>(service().origin());
+    m_auth = ContractClient::bearer(service().issueAccessToken());
+  }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_client = std::make_unique<ContractClient>(m_service->origin());
-  }
-
-  void init() {
-    QVERIFY2(m_service->reset(), qPrintable(m_service->errorString()));
-    m_auth = ContractClient::bearer(m_service->issueAccessToken());
-  }
-
-  void cleanup() { QVERIFY2(m_service->isRunning(), "the service process ended"); }
-
   void theProfileAndProjectsHaveTheirContractShape() {
     const auto me = m_client->get("/api/v1/users/me", m_auth);
     QCOMPARE(me.status, 200);
@@ -113,14 +105,14 @@ class TestDevServiceTracking : public QObject {
   }
 
   void controlChangesTheProfileAndTheProjects() {
-    QVERIFY(m_service->setProfileFields({{"screenshotsPerTenMinutes", 4}, {"jobTitle", QJsonValue::Null}}));
+    QVERIFY(service().setProfileFields({{"screenshotsPerTenMinutes", 4}, {"jobTitle", QJsonValue::Null}}));
     const QJsonObject profile = m_client->get("/api/v1/users/me", m_auth).data();
     QCOMPARE(profile.value("screenshotsPerTenMinutes").toInt(), 4);
     QVERIFY(profile.contains("jobTitle") && profile.value("jobTitle").isNull());
     QCOMPARE(profile.value("firstName").toString(), "Dana");
 
     const QJsonObject only{{"id", "11111111-2222-4333-8444-555555555555"}, {"name", "Only project"}};
-    QVERIFY(m_service->setProjects({only}));
+    QVERIFY(service().setProjects({only}));
     QCOMPARE(m_client->get("/api/v1/me/projects", m_auth).data().value("projects").toArray(), QJsonArray{only});
     QCOMPARE(post("start", {{"projectId", kWebsite}}).status, 404);
     QCOMPARE(post("start", {{"projectId", only.value("id")}}).status, 201);
@@ -170,7 +162,7 @@ class TestDevServiceTracking : public QObject {
     QCOMPARE(refused.status, 409);
     QCOMPARE(refused.json.value("success").toBool(true), false);
     QCOMPARE(openTimeLogNamedBy(refused.message()), open);
-    QCOMPARE(m_service->timeLogs().size(), 1);
+    QCOMPARE(service().timeLogs().size(), 1);
   }
 
   void timerActionsNeedAnOpenTimeLog_data() {
@@ -256,7 +248,7 @@ class TestDevServiceTracking : public QObject {
 
     const QString relative = "screenshots/" + id + "/" + screenshotId + ".png";
     QCOMPARE(shot.value("storedPath").toString(), relative);
-    QFile stored(QDir(m_service->dataDir()).filePath(relative));
+    QFile stored(QDir(service().dataDir()).filePath(relative));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), kPng);
 
@@ -288,7 +280,7 @@ class TestDevServiceTracking : public QObject {
     form->append(file);
 
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(m_service->origin() + tracking("screenshots")));
+    QNetworkRequest request(QUrl(service().origin() + tracking("screenshots")));
     request.setRawHeader("Authorization", m_auth.first().second);
     std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
     form->setParent(reply.get());
@@ -297,7 +289,7 @@ class TestDevServiceTracking : public QObject {
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
     const QJsonObject shot = timeLog(id).value("screenshots").toArray().first().toObject();
     QCOMPARE(shot.value("timezone").toString(), "UTC+05:30");
-    QVERIFY(QFile::exists(QDir(m_service->dataDir()).filePath(shot.value("storedPath").toString())));
+    QVERIFY(QFile::exists(QDir(service().dataDir()).filePath(shot.value("storedPath").toString())));
   }
 };
 
