@@ -1,8 +1,8 @@
-#include "api_client.h"
+#include "api/api_client.h"
 #include "api_outcome.h"
 #include "client_under_test.h"
-#include "dev_service.h"
 #include "log_capture.h"
+#include "shared_dev_service.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,31 +12,24 @@
 using namespace vantrel;
 using test::ApiOutcome;
 using test::DevService;
+using test::DevServiceSuite;
 
-class TestApiClient : public QObject {
+class TestApiClient : public DevServiceSuite {
   Q_OBJECT
 
  private:
-  std::unique_ptr<DevService> m_service;
   // A fresh client for every test function.
   std::unique_ptr<test::ClientUnderTest> m_under;
 
   QJsonObject lastRequest(const QString& path) {
-    const QJsonArray sent = m_service->journal(path);
+    const QJsonArray sent = service().journal(path);
     return sent.isEmpty() ? QJsonObject() : sent.last().toObject();
   }
 
+  void initTest() override { m_under = std::make_unique<test::ClientUnderTest>(service().origin()); }
+  void cleanupTest() override { m_under.reset(); }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-  }
-  void init() {
-    QVERIFY(m_service->reset());
-    m_under = std::make_unique<test::ClientUnderTest>(m_service->origin());
-  }
-  void cleanup() { m_under.reset(); }
-  void cleanupTestCase() { m_service.reset(); }
 
   void failuresBecomeTheServicesMessage_data() {
     QTest::addColumn<int>("status");
@@ -61,8 +54,8 @@ class TestApiClient : public QObject {
     answer.status = status;
     answer.rawBody = body;
     answer.contentType = "application/json";
-    QVERIFY(m_service->script("/api/v1/users/me", answer));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().script("/api/v1/users/me", answer));
+    m_under->tokens.accessToken = service().issueAccessToken();
 
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
     const ApiOutcome outcome = ApiOutcome::of(call);
@@ -73,7 +66,7 @@ class TestApiClient : public QObject {
   }
 
   void theRequestsTokenUseDecidesTheAuthorizationHeader() {
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = service().issueAccessToken();
 
     // A request without the token drops an Authorization header even when the caller put one in.
     ApiRequest request = ApiRequest::post("/api/v1/auth/desktop/init").json(Json{{"deviceName", "PC"}}).withoutToken();
@@ -95,7 +88,7 @@ class TestApiClient : public QObject {
   }
 
   void aFormGoesAsMultipartWithoutAccept() {
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = service().issueAccessToken();
     auto projects = m_under->client.send(ApiRequest::get("/api/v1/me/projects"));
     const QString projectsBody = *ApiOutcome::of(projects).body;
     const QString projectId =
@@ -127,7 +120,7 @@ class TestApiClient : public QObject {
   }
 
   void logLinesShowNoSecret() {
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto init = m_under->client.send(
@@ -135,7 +128,7 @@ class TestApiClient : public QObject {
     const QString initBody = *ApiOutcome::of(init).body;
     const Json initData = Json::parse(initBody.toStdString())["data"];
     const QString deviceCode = QString::fromStdString(initData["deviceCode"].get<std::string>());
-    QVERIFY(m_service->approveSignIn(QString::fromStdString(initData["userCode"].get<std::string>())));
+    QVERIFY(service().approveSignIn(QString::fromStdString(initData["userCode"].get<std::string>())));
     auto poll = m_under->client.send(ApiRequest::post("/api/v1/auth/desktop/poll")
                                          .json(Json{{"deviceCode", deviceCode.toStdString()}})
                                          .withoutToken());
@@ -156,12 +149,12 @@ class TestApiClient : public QObject {
   }
 
   void aSlowAnswerIsRetriedOnceAfter600ms() {
-    QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30)));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().delayNext("/api/v1/users/me", std::chrono::seconds(30)));
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
-    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    QTRY_COMPARE(service().journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::milliseconds(9999));
     // The request's watchdog is still set, a millisecond short of its time-out: nothing has aborted it.
     QCOMPARE(m_under->time.nextDue(), std::optional<Timers::Duration>(1));
@@ -171,39 +164,39 @@ class TestApiClient : public QObject {
     m_under->time.advance(std::chrono::milliseconds(599));
     // The back-off still has a millisecond to go: the retry cannot have been sent.
     QCOMPARE(m_under->time.nextDue(), std::optional<Timers::Duration>(1));
-    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    QCOMPARE(service().journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::milliseconds(1));
 
     const ApiOutcome outcome = ApiOutcome::of(call);
     QVERIFY2(outcome.body, qPrintable(outcome.errorText));
     QVERIFY(outcome.body->contains("firstName"));
-    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 2);
-    m_service->clearScripts();
+    QCOMPARE(service().journal("/api/v1/users/me").size(), 2);
+    service().clearScripts();
   }
 
   void aRetryThatFailsGivesTheFirstError() {
-    QVERIFY(m_service->delayNext("/api/v1/users/me", std::chrono::seconds(30), 2));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().delayNext("/api/v1/users/me", std::chrono::seconds(30), 2));
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
-    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    QTRY_COMPARE(service().journal("/api/v1/users/me").size(), 1);
     m_under->time.advance(std::chrono::seconds(10));
     QTRY_VERIFY(logs.contains("Retrying request (attempt 1)"));
     m_under->time.advance(std::chrono::milliseconds(600));
-    QTRY_COMPARE(m_service->journal("/api/v1/users/me").size(), 2);
+    QTRY_COMPARE(service().journal("/api/v1/users/me").size(), 2);
     m_under->time.advance(std::chrono::seconds(10));
 
     const ApiOutcome outcome = ApiOutcome::of(call);
     QCOMPARE(outcome.errorText, QStringLiteral("An  Error Occurred"));
     QCOMPARE(outcome.status, 500);
     QVERIFY(logs.contains("Retry attempt 1 failed: "));
-    m_service->clearScripts();
+    service().clearScripts();
   }
 
   void a503IsNotRetried() {
-    QVERIFY(m_service->failNext("/api/v1/users/me", 503, "Maintenance"));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().failNext("/api/v1/users/me", 503, "Maintenance"));
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));
@@ -211,15 +204,15 @@ class TestApiClient : public QObject {
 
     QCOMPARE(outcome.errorText, QStringLiteral("Opss: Maintenance!"));
     QVERIFY(!logs.contains("Retrying request"));
-    QCOMPARE(m_service->journal("/api/v1/users/me").size(), 1);
+    QCOMPARE(service().journal("/api/v1/users/me").size(), 1);
     QVERIFY(logs.contains("❌ ERROR DETAILS:"));
     QVERIFY(logs.contains("STATUS CODE: 503"));
   }
 
   void aLostConnectionReadsAsTheFixedText() {
     // Qt itself sends once more after a dropped connection: two drops per attempt, two attempts.
-    QVERIFY(m_service->dropNext("/api/v1/users/me", 4));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().dropNext("/api/v1/users/me", 4));
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto call = m_under->client.send(ApiRequest::get("/api/v1/users/me"));

@@ -1,8 +1,8 @@
-#include "api_client.h"
+#include "api/api_client.h"
 #include "api_outcome.h"
 #include "client_under_test.h"
-#include "dev_service.h"
 #include "log_capture.h"
+#include "shared_dev_service.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,6 +11,7 @@
 using namespace vantrel;
 using test::ApiOutcome;
 using test::DevService;
+using test::DevServiceSuite;
 
 namespace {
 
@@ -25,30 +26,22 @@ QStringList tokenIds(const QJsonArray& sent) {
 
 }  // namespace
 
-class TestTokenRefresh : public QObject {
+class TestTokenRefresh : public DevServiceSuite {
   Q_OBJECT
 
  private:
-  std::unique_ptr<DevService> m_service;
   // A fresh client for every test function.
   std::unique_ptr<test::ClientUnderTest> m_under;
 
+  void initTest() override { m_under = std::make_unique<test::ClientUnderTest>(service().origin()); }
+  void cleanupTest() override { m_under.reset(); }
+
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-  }
-  void init() {
-    QVERIFY(m_service->reset());
-    m_under = std::make_unique<test::ClientUnderTest>(m_service->origin());
-  }
-  void cleanup() { m_under.reset(); }
-  void cleanupTestCase() { m_service.reset(); }
 
   void aPassedExpiryRefreshesBeforeSending() {
-    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
+    m_under->tokens.accessToken = service().issueAccessToken(-60);
     m_under->tokens.expiryText = "2020-01-01T00:00:00.000";
-    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    m_under->tokens.refreshToken = service().issueRefreshToken();
     const QString oldToken = m_under->tokens.accessToken;
     test::LogCapture logs;
 
@@ -60,17 +53,17 @@ class TestTokenRefresh : public QObject {
     QCOMPARE(m_under->tokens.savedAccessTokens.size(), 1);
     QVERIFY(logs.contains("Token expired, attempting refresh"));
     QVERIFY(logs.contains("Token refreshed successfully"));
-    QCOMPARE(m_service->journal(kMe).size(), 1);
-    QCOMPARE(m_service->journal(kRefresh).size(), 1);
+    QCOMPARE(service().journal(kMe).size(), 1);
+    QCOMPARE(service().journal(kRefresh).size(), 1);
     for (const QString& secret : {oldToken, m_under->tokens.accessToken, m_under->tokens.refreshToken})
       QVERIFY(!logs.mentions(secret));
   }
 
   void twoRequestsMeeting401ShareOneRefresh() {
     // The refresh answers late, so the second 401 surely arrives while it runs.
-    QVERIFY(m_service->delayNext(kRefresh, std::chrono::milliseconds(300)));
-    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
-    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    QVERIFY(service().delayNext(kRefresh, std::chrono::milliseconds(300)));
+    m_under->tokens.accessToken = service().issueAccessToken(-60);
+    m_under->tokens.refreshToken = service().issueRefreshToken();
     test::LogCapture logs;
 
     auto first = m_under->client.send(ApiRequest::get(kMe));
@@ -80,7 +73,7 @@ class TestTokenRefresh : public QObject {
 
     QVERIFY2(firstOutcome.body, qPrintable(firstOutcome.errorText));
     QVERIFY2(secondOutcome.body, qPrintable(secondOutcome.errorText));
-    QCOMPARE(m_service->journal(kRefresh).size(), 1);
+    QCOMPARE(service().journal(kRefresh).size(), 1);
     QCOMPARE(logs.count("Queue length: "), 1);
     QVERIFY(logs.contains("Queue length: 1"));
     QVERIFY(logs.contains("Processing queue with 1 requests"));
@@ -94,14 +87,14 @@ class TestTokenRefresh : public QObject {
     const QString queuedPath = projectsQueued ? projects : kMe;
     const QString resentPath = projectsQueued ? kMe : projects;
     QStringList order;
-    for (const auto& entry : m_service->journal()) order << entry.toObject().value("path").toString();
+    for (const auto& entry : service().journal()) order << entry.toObject().value("path").toString();
     QVERIFY(order.lastIndexOf(resentPath) < order.lastIndexOf(queuedPath));
-    QCOMPARE(tokenIds(m_service->journal(kMe)).last(), tokenIds(m_service->journal(projects)).last());
+    QCOMPARE(tokenIds(service().journal(kMe)).last(), tokenIds(service().journal(projects)).last());
   }
 
   void withoutARefreshTokenTheCallerGetsItsOwn401() {
-    QVERIFY(m_service->failNext(kMe, 401, "Session expired"));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    QVERIFY(service().failNext(kMe, 401, "Session expired"));
+    m_under->tokens.accessToken = service().issueAccessToken();
     test::LogCapture logs;
 
     auto call = m_under->client.send(ApiRequest::get(kMe));
@@ -119,9 +112,9 @@ class TestTokenRefresh : public QObject {
     rejected.status = 401;
     rejected.body = QJsonObject{{"message", "Refresh token revoked"}};
     rejected.delay = std::chrono::milliseconds(300);
-    QVERIFY(m_service->script(kRefresh, rejected));
-    m_under->tokens.accessToken = m_service->issueAccessToken(-60);
-    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    QVERIFY(service().script(kRefresh, rejected));
+    m_under->tokens.accessToken = service().issueAccessToken(-60);
+    m_under->tokens.refreshToken = service().issueRefreshToken();
     test::LogCapture logs;
 
     auto first = m_under->client.send(ApiRequest::get(kMe));
@@ -142,16 +135,16 @@ class TestTokenRefresh : public QObject {
   }
 
   void aResentRequestMeeting401AgainEndsWithItsOwnError() {
-    QVERIFY(m_service->failNext(kMe, 401, "Still not you", 2));
-    m_under->tokens.accessToken = m_service->issueAccessToken();
-    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    QVERIFY(service().failNext(kMe, 401, "Still not you", 2));
+    m_under->tokens.accessToken = service().issueAccessToken();
+    m_under->tokens.refreshToken = service().issueRefreshToken();
 
     auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.status, 401);
     QCOMPARE(outcome.errorText, QStringLiteral("Still not you"));
-    QCOMPARE(m_service->journal(kMe).size(), 2);
+    QCOMPARE(service().journal(kMe).size(), 2);
     QVERIFY(!m_under->client.isRefreshing());
 
     auto after = m_under->client.send(ApiRequest::get(kMe));
@@ -159,14 +152,14 @@ class TestTokenRefresh : public QObject {
   }
 
   void anUnreadableStoredExpiryFailsBeforeSending() {
-    m_under->tokens.accessToken = m_service->issueAccessToken();
+    m_under->tokens.accessToken = service().issueAccessToken();
     m_under->tokens.expiryText = "not a date";
 
     auto call = m_under->client.send(ApiRequest::get(kMe));
     const ApiOutcome outcome = ApiOutcome::of(call);
 
     QCOMPARE(outcome.errorText, QStringLiteral("An error occurred"));
-    QCOMPARE(m_service->journal(kMe).size(), 0);
+    QCOMPARE(service().journal(kMe).size(), 0);
   }
 
   // An answer one stray byte away from JSON still carries its tokens: no log line may show any of them, whether
@@ -184,17 +177,17 @@ class TestTokenRefresh : public QObject {
   void malformedAnswersCarryingTokensLeaveNoTraceInTheLog() {
     QFETCH(QString, path);
     QFETCH(QByteArray, ending);
-    const QString leakedAccess = m_service->issueAccessToken();
-    const QString leakedRefresh = m_service->issueRefreshToken();
+    const QString leakedAccess = service().issueAccessToken();
+    const QString leakedRefresh = service().issueRefreshToken();
     const QByteArray body = "{\"success\":true,\"data\":{\"status\":\"approved\",\"accessToken\":\"" +
                             leakedAccess.toUtf8() + "\",\"refreshToken\":\"" + leakedRefresh.toUtf8() + ending;
     DevService::Answer answer;
     answer.status = 200;
     answer.rawBody = body;
-    QVERIFY(m_service->script(path, answer));
-    m_under->tokens.accessToken = m_service->issueAccessToken(path == kRefresh ? -60 : 600);
+    QVERIFY(service().script(path, answer));
+    m_under->tokens.accessToken = service().issueAccessToken(path == kRefresh ? -60 : 600);
     m_under->tokens.expiryText = path == kRefresh ? "2020-01-01T00:00:00.000" : "2100-01-01T00:00:00.000";
-    m_under->tokens.refreshToken = m_service->issueRefreshToken();
+    m_under->tokens.refreshToken = service().issueRefreshToken();
     test::LogCapture logs;
 
     if (path.endsWith("poll")) {
@@ -205,7 +198,7 @@ class TestTokenRefresh : public QObject {
       ApiOutcome::of(get);
     }
 
-    QVERIFY(!m_service->journal(path).isEmpty());  // the malformed answer was taken (a refresh may follow)
+    QVERIFY(!service().journal(path).isEmpty());  // the malformed answer was taken (a refresh may follow)
     QVERIFY(logs.records().size() > 3);
     for (const QString& secret : {leakedAccess, leakedRefresh}) {
       for (const QString& part : {secret.left(20), secret.right(20), secret.section(u'.', 1, 1).left(20)}) {
