@@ -1,16 +1,16 @@
-#include "api_client.h"
-#include "auth_provider.h"
+#include "account/auth_provider.h"
+#include "account/token_protector.h"
+#include "account/user_local_storage.h"
+#include "api/api_client.h"
 #include "await_task.h"
-#include "date_time_forms.h"
-#include "dev_service.h"
+#include "core/date_time_forms.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "log_capture.h"
-#include "package_info.h"
 #include "recording_url_launcher.h"
-#include "storage_service.h"
-#include "token_protector.h"
-#include "user_local_storage.h"
+#include "shared_dev_service.h"
+#include "shell/package_info.h"
+#include "shell/storage_service.h"
 #include "virtual_time.h"
 
 #include <QFile>
@@ -24,6 +24,7 @@ using namespace vantrel;
 using namespace std::chrono_literals;
 using test::awaitTask;
 using test::DevService;
+using test::DevServiceSuite;
 
 namespace {
 
@@ -78,29 +79,28 @@ struct SignIn {
 
 }  // namespace
 
-class TestAuthProvider : public QObject {
+class TestAuthProvider : public DevServiceSuite {
   Q_OBJECT
 
- private:
-  std::unique_ptr<DevService> m_service;
-
  private slots:
-  void initTestCase() {
-    m_service = std::make_unique<DevService>();
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-  }
-  void init() { QVERIFY(m_service->reset()); }
-  void cleanupTestCase() { m_service.reset(); }
-
   void theWholeApproval() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     test::LogCapture logs;
-    flow.browser.onOpen = [&](const QUrl&) { QVERIFY(m_service->approveSignIn(*flow.auth.userCode())); };
+    flow.browser.onOpen = [&](const QUrl&) { QVERIFY(service().approveSignIn(*flow.auth.userCode())); };
 
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     QCOMPARE(flow.browser.opened.size(), 1);
     QCOMPARE(flow.browser.opened.front().toString(), *flow.auth.verificationUriComplete());
-    QCOMPARE(m_service->journal(kInit).at(0).toObject().value("body").toObject().value("json").toObject().value("deviceName").toString(),
+    QCOMPARE(service()
+                 .journal(kInit)
+                 .at(0)
+                 .toObject()
+                 .value("body")
+                 .toObject()
+                 .value("json")
+                 .toObject()
+                 .value("deviceName")
+                 .toString(),
              QStringLiteral("TEST-PC"));
 
     QVERIFY(awaitTask(flow.auth.pollForApproval()));
@@ -110,7 +110,8 @@ class TestAuthProvider : public QObject {
     QCOMPARE(token.count(u'.'), 2);
     const QString expiry = *flow.storage.getString("token_expiry");
     QVERIFY2(expiry.endsWith(".000") && !expiry.endsWith("Z"), qPrintable(expiry));
-    QCOMPARE(DateTimeForms::parse(expiry)->toMSecsSinceEpoch(), UserLocalStorage::jwtExpiry(token)->toMSecsSinceEpoch());
+    QCOMPARE(DateTimeForms::parse(expiry)->toMSecsSinceEpoch(),
+             UserLocalStorage::jwtExpiry(token)->toMSecsSinceEpoch());
 
     QVERIFY(!logs.mentions(token));
     QFile prefs(flow.dir.filePath("vantrel_prefs.json"));
@@ -119,7 +120,7 @@ class TestAuthProvider : public QObject {
   }
 
   void theServicesOmissionsGiveTheDefaults() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "ABCD-EFGH"}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     QCOMPARE(flow.auth.expiresInSeconds(), 600);
@@ -129,8 +130,9 @@ class TestAuthProvider : public QObject {
   }
 
   void theServiceSetsThePace() {
-    SignIn flow(*m_service);
-    flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"expiresInSeconds", 600}, {"pollIntervalSeconds", 3}});
+    SignIn flow(service());
+    flow.answerInit(
+        {{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"expiresInSeconds", 600}, {"pollIntervalSeconds", 3}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     flow.answerPolls({{{"status", "pending"}, {"pollIntervalSeconds", 0}},
                       {{"status", "pending"}, {"pollIntervalSeconds", 5}},
@@ -159,19 +161,19 @@ class TestAuthProvider : public QObject {
     QTest::addColumn<QString>("error");
     QTest::newRow("expired") << QJsonObject{{"status", "expired"}} << false << "Sign-in timed out";
     QTest::newRow("consumed") << QJsonObject{{"status", "consumed"}} << false << "Sign-in session no longer valid";
-    QTest::newRow("approved without token") << QJsonObject{{"status", "approved"}} << false
-                                            << "Approved response missing access token";
+    QTest::newRow("approved without token")
+        << QJsonObject{{"status", "approved"}} << false << "Approved response missing access token";
     QTest::newRow("approved, empty token") << QJsonObject{{"status", "approved"}, {"accessToken", ""}} << false
                                            << "Approved response missing access token";
-    QTest::newRow("approved, opaque token") << QJsonObject{{"status", "approved"}, {"accessToken", "opaque"}} << true
-                                            << QString();
+    QTest::newRow("approved, opaque token")
+        << QJsonObject{{"status", "approved"}, {"accessToken", "opaque"}} << true << QString();
   }
 
   void pollOutcomes() {
     QFETCH(QJsonObject, answer);
     QFETCH(bool, approved);
     QFETCH(QString, error);
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     flow.answerPolls({answer});
@@ -183,10 +185,10 @@ class TestAuthProvider : public QObject {
   }
 
   void transportErrorsArePolledThroughUntilTheDeadline() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"expiresInSeconds", 10}, {"pollIntervalSeconds", 3}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
-    QVERIFY(m_service->failNext(kPoll, 500, "Boom", 10));
+    QVERIFY(service().failNext(kPoll, 500, "Boom", 10));
     test::LogCapture logs;
 
     auto poll = flow.auth.pollForApproval();
@@ -201,7 +203,7 @@ class TestAuthProvider : public QObject {
   }
 
   void cancellingStopsBeforeTheNextRound() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     flow.answerPolls({{{"status", "pending"}}});
@@ -217,10 +219,10 @@ class TestAuthProvider : public QObject {
   }
 
   void anApprovalInFlightAtCancelIsStillStored() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     QVERIFY(awaitTask(flow.auth.initSignIn()));
-    QVERIFY(m_service->approveSignIn(*flow.auth.userCode()));
-    QVERIFY(m_service->delayNext(kPoll, 300ms));
+    QVERIFY(service().approveSignIn(*flow.auth.userCode()));
+    QVERIFY(service().delayNext(kPoll, 300ms));
 
     auto poll = flow.auth.pollForApproval();
     flow.auth.cancelSignIn();
@@ -230,7 +232,7 @@ class TestAuthProvider : public QObject {
   }
 
   void aCancelledLoopDoesNotPollForTheNextAttempt() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-old"}, {"userCode", "AB"}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     flow.answerPolls({{{"status", "pending"}}});
@@ -243,7 +245,8 @@ class TestAuthProvider : public QObject {
     flow.answerPolls({{{"status", "pending"}}, {{"status", "pending"}}, {{"status", "pending"}}});
     auto newPoll = flow.auth.pollForApproval();
     QTRY_COMPARE(flow.polls(), 2);
-    QTRY_COMPARE(flow.time.pendingTimersWithin(3s), 2);  // both loops wait now (a request's 10 s watchdog is not a wait)
+    QTRY_COMPARE(flow.time.pendingTimersWithin(3s),
+                 2);        // both loops wait now (a request's 10 s watchdog is not a wait)
     flow.time.advance(3s);  // the old loop wakes here too, and must stop
     QVERIFY(!awaitTask(oldPoll));
     QTRY_COMPARE(flow.polls(), 3);
@@ -266,10 +269,10 @@ class TestAuthProvider : public QObject {
   void startFailures() {
     QFETCH(bool, serviceFails);
     QFETCH(QString, error);
-    SignIn flow(*m_service);
+    SignIn flow(service());
     test::LogCapture logs;
     if (serviceFails) {
-      QVERIFY(m_service->failNext(kInit, 500, "Down"));
+      QVERIFY(service().failNext(kInit, 500, "Down"));
     } else {
       flow.answerInit({{"userCode", "AB"}});
     }
@@ -281,23 +284,23 @@ class TestAuthProvider : public QObject {
   }
 
   void aSecondStartWhileStartingDoesNothing() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     auto first = flow.auth.initSignIn();
     QVERIFY(flow.auth.isLoading());
     QVERIFY(!awaitTask(flow.auth.initSignIn()));
     QVERIFY(awaitTask(first));
-    QCOMPARE(m_service->journal(kInit).size(), 1);
+    QCOMPARE(service().journal(kInit).size(), 1);
   }
 
   void pollingBeforeAStartFails() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     QVERIFY(!awaitTask(flow.auth.pollForApproval()));
     QCOMPARE(flow.auth.signInError(), std::optional<QString>("Sign-in was not started"));
     QCOMPARE(flow.polls(), 0);
   }
 
   void onlyWebAddressesAreOpened() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     test::LogCapture logs;
     flow.answerInit({{"deviceCode", "dc-1"}, {"verificationUriComplete", "file:///etc/passwd"}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
@@ -321,7 +324,7 @@ class TestAuthProvider : public QObject {
   void theBrowsersAnswerIsKept() {
     QFETCH(bool, opensAtStart);
     QFETCH(bool, opensAgain);
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.browser.accept = opensAtStart;
 
     QVERIFY(awaitTask(flow.auth.initSignIn()));
@@ -338,16 +341,16 @@ class TestAuthProvider : public QObject {
   // Polls that get no readable answer start a run of failures at the moment the first of them was sent; any answer
   // that can be read ends it, whatever it says.
   void unreachableSinceFollowsThePolls() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.answerInit({{"deviceCode", "dc-1"}, {"userCode", "AB"}, {"pollIntervalSeconds", 3}});
     QVERIFY(awaitTask(flow.auth.initSignIn()));
     const QDateTime start = flow.time.now();
-    QVERIFY(m_service->failNext(kPoll, 503, "Down", 2));
+    QVERIFY(service().failNext(kPoll, 503, "Down", 2));
     DevService::Answer unreadable;
     unreadable.status = 200;
     unreadable.body = QJsonObject{{"success", true}, {"data", QJsonObject{{"pollIntervalSeconds", "soon"}}}};
     flow.answerPolls({{}});  // an envelope whose data is empty: read, so the service is there
-    QVERIFY(m_service->script(kPoll, unreadable));
+    QVERIFY(service().script(kPoll, unreadable));
     flow.answerPolls({{{"status", "pending"}}});
     QVERIFY(!flow.auth.unreachableSince());
 
@@ -367,7 +370,7 @@ class TestAuthProvider : public QObject {
   }
 
   void theDeviceNameFallsBack() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     test::LogCapture logs;
     flow.device.name.reset();
     QCOMPARE(flow.auth.resolveDeviceName(), QStringLiteral("test-host"));
@@ -379,7 +382,7 @@ class TestAuthProvider : public QObject {
   }
 
   void theVersionTextJoinsVersionAndBuild() {
-    SignIn flow(*m_service);
+    SignIn flow(service());
     flow.auth.loadAppVersion();
     QCOMPARE(flow.auth.appVersionText(), std::optional<QString>("Version 1.0.013"));
   }

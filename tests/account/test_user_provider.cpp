@@ -1,23 +1,21 @@
+#include "account/user_provider.h"
+#include "account/user_service.h"
 #include "await_task.h"
-#include "api_client.h"
-#include "dev_service.h"
+#include "client_under_test.h"
 #include "log_capture.h"
-#include "token_store.h"
-#include "user_provider.h"
-#include "user_service.h"
-#include "virtual_time.h"
+#include "shared_dev_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
-using vantrel::ApiClient;
 using vantrel::UserProvider;
 using vantrel::UserService;
 using vantrel::ViewState;
+using vantrel::test::ClientUnderTest;
 using vantrel::test::DevService;
+using vantrel::test::DevServiceSuite;
 using vantrel::test::LogCapture;
-using vantrel::test::VirtualTime;
 
 Q_DECLARE_METATYPE(vantrel::ViewState)
 
@@ -25,47 +23,25 @@ namespace {
 
 const QString kMe = QStringLiteral("/api/v1/users/me");
 
-// Holds one access token the service issued; a refresh, should one happen, is remembered.
-class HeldTokens final : public vantrel::TokenStore {
- public:
-  QString accessToken;
-  QString refreshToken;
-
-  QString getAccessToken() const override { return accessToken; }
-  QString getRefreshToken() const override { return refreshToken; }
-  std::optional<QDateTime> getTokenExpiry() const override { return std::nullopt; }
-  QCoro::Task<> saveAuthSession(QString token) override {
-    accessToken = token;
-    co_return;
-  }
-  QCoro::Task<> saveRefreshToken(QString token) override {
-    refreshToken = token;
-    co_return;
-  }
-};
-
 // The provider wired to the local service as the app wires it, signed in as the seed user. Time is virtual so no
 // time-out or back-off can fire while a test runs; only the loopback replies move things on.
 struct SignedIn {
-  DevService service;
-  VirtualTime time;
-  HeldTokens tokens;
-  std::unique_ptr<ApiClient> api;
+  DevService& service;
+  ClientUnderTest under{service.origin()};
   std::unique_ptr<UserService> users;
   std::unique_ptr<UserProvider> provider;
   QList<ViewState> seenStates;
 
-  SignedIn() {
-    tokens.accessToken = service.issueAccessToken();
-    tokens.refreshToken = service.issueRefreshToken();
-    api = std::make_unique<ApiClient>(service.origin(), tokens, time, time);
-    users = std::make_unique<UserService>(*api);
+  explicit SignedIn(DevService& service) : service(service) {
+    under.tokens.accessToken = service.issueAccessToken();
+    under.tokens.refreshToken = service.issueRefreshToken();
+    users = std::make_unique<UserService>(under.client);
     provider = std::make_unique<UserProvider>(*users);
     QObject::connect(provider.get(), &UserProvider::changed, provider.get(),
                      [this] { seenStates << provider->state(); });
   }
 
-  bool ready() const { return service.isRunning() && !tokens.accessToken.isEmpty(); }
+  bool ready() const { return service.isRunning() && !under.tokens.accessToken.isEmpty(); }
   bool fetch() { return vantrel::test::awaitTask(provider->fetchUserProfile()); }
 
   // Answers the next users/me request with this status and body, sent as JSON byte for byte.
@@ -80,12 +56,12 @@ struct SignedIn {
 
 }  // namespace
 
-class TestUserProvider : public QObject {
+class TestUserProvider : public DevServiceSuite {
   Q_OBJECT
 
  private slots:
   void startsIdleWithNoResponse() {
-    SignedIn user;
+    SignedIn user(service());
     QCOMPARE(user.provider->state(), ViewState::Idle);
     QCOMPARE(user.provider->errorMessage(), QStringLiteral("Unknown Error"));
     QVERIFY(!user.provider->profileResponse());
@@ -93,7 +69,7 @@ class TestUserProvider : public QObject {
   }
 
   void loadsTheProfileAsTheSignedInUser() {
-    SignedIn user;
+    SignedIn user(service());
     QVERIFY2(user.ready(), qPrintable(user.service.errorString()));
 
     QVERIFY(user.fetch());
@@ -121,7 +97,7 @@ class TestUserProvider : public QObject {
 
   // The answer is held as it came: members of loose type keep their JSON value, missing settings stay none.
   void holdsTheAnswerAsItCame() {
-    SignedIn user;
+    SignedIn user(service());
     QVERIFY2(user.ready(), qPrintable(user.service.errorString()));
     QVERIFY(user.answerNext(200, R"({"success":true,"data":{"id":"u-1","displayName":42},)"
                                  R"("timestamp":"2026-03-02T09:00:00.000Z"})"));
@@ -172,7 +148,7 @@ class TestUserProvider : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(ViewState, state);
     QFETCH(QString, failure);
-    SignedIn user;
+    SignedIn user(service());
     QVERIFY2(user.ready(), qPrintable(user.service.errorString()));
     QVERIFY(user.fetch());
     QVERIFY(user.answerNext(status, body));
@@ -209,7 +185,7 @@ class TestUserProvider : public QObject {
 
   // A failure before any answer leaves the provider with no response at all, which the screens fall back on.
   void aFirstFetchThatFailsHoldsNoResponse() {
-    SignedIn user;
+    SignedIn user(service());
     QVERIFY2(user.ready(), qPrintable(user.service.errorString()));
     QVERIFY(user.service.failNext(kMe, 500, QStringLiteral("Boom")));
 
@@ -222,7 +198,7 @@ class TestUserProvider : public QObject {
 
   // Back to a good answer after a failure: the state and the profile follow the newest answer.
   void recoversOnTheNextGoodAnswer() {
-    SignedIn user;
+    SignedIn user(service());
     QVERIFY2(user.ready(), qPrintable(user.service.errorString()));
     QVERIFY(user.answerNext(200, R"({"success":true,"data":{"screenshotsPerTenMinutes":"2"}})"));
     QVERIFY(!user.fetch());
