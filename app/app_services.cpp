@@ -1,15 +1,15 @@
 #include "app_services.h"
 
-#include "auth_provider.h"
-#include "build_config.h"
-#include "permission_provider.h"
-#include "projects_api.h"
-#include "service_origin.h"
-#include "sync_manager.h"
-#include "tracker_provider.h"
-#include "tracking_api.h"
-#include "user_provider.h"
-#include "user_service.h"
+#include "account/auth_provider.h"
+#include "account/user_provider.h"
+#include "account/user_service.h"
+#include "desktop/permission_provider.h"
+#include "shell/build_config.h"
+#include "shell/service_origin.h"
+#include "tracking/projects_api.h"
+#include "tracking/sync_manager.h"
+#include "tracking/tracker_provider.h"
+#include "tracking/tracking_api.h"
 
 namespace vantrel {
 

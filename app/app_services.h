@@ -1,14 +1,14 @@
 #pragma once
 
-#include "api_client.h"
-#include "app_context.h"
-#include "connectivity_service.h"
-#include "dsn_error_reporter.h"
-#include "permission_service.h"
-#include "service_locator.h"
-#include "storage_service.h"
-#include "token_protector.h"
-#include "user_local_storage.h"
+#include "account/token_protector.h"
+#include "account/user_local_storage.h"
+#include "api/api_client.h"
+#include "desktop/permission_service.h"
+#include "screens/app_context.h"
+#include "shell/dsn_error_reporter.h"
+#include "shell/service_locator.h"
+#include "shell/storage_service.h"
+#include "tracking/connectivity_service.h"
 
 #include <QProcessEnvironment>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "application.h"
 
-#include "framework_error_hook.h"
-#include "main_window_setup.h"
-#include "root_view.h"
-#include "startup_step.h"
+#include "screens/root_view.h"
+#include "shell/framework_error_hook.h"
+#include "shell/main_window_setup.h"
+#include "shell/startup_step.h"
 
 #include <QLayout>
 #include <QLocale>

@@ -4,6 +4,8 @@
 
 namespace vantrel {
 
-bool DesktopUrlLauncher::openExternal(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlLauncher::openExternal(const QUrl& url) {
+  return QDesktopServices::openUrl(url);
+}
 
 }  // namespace vantrel

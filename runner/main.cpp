@@ -1,7 +1,7 @@
-#include "error_reporting.h"
+#include "core/error_reporting.h"
 #include "program.h"
 
-#include "service_origin.h"
+#include "shell/service_origin.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "program.h"
 
-#include "build_config.h"
-#include "theme.h"
+#include "screens/widgets/theme.h"
+#include "shell/build_config.h"
 
 namespace vantrel {
 

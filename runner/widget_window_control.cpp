@@ -27,11 +27,17 @@ void WidgetWindowControl::setTitleBarVisible() {
   setFlag(Qt::WindowMinimizeButtonHint, true);
 }
 
-void WidgetWindowControl::leaveFullScreen() { m_window->setWindowState(m_window->windowState() & ~Qt::WindowFullScreen); }
+void WidgetWindowControl::leaveFullScreen() {
+  m_window->setWindowState(m_window->windowState() & ~Qt::WindowFullScreen);
+}
 
-void WidgetWindowControl::unmaximize() { m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized); }
+void WidgetWindowControl::unmaximize() {
+  m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
+}
 
-void WidgetWindowControl::restore() { m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized); }
+void WidgetWindowControl::restore() {
+  m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+}
 
 void WidgetWindowControl::center() {
   QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
@@ -46,7 +52,9 @@ void WidgetWindowControl::setTransparentBackground() {
   if (!m_window->testAttribute(Qt::WA_WState_Created)) m_window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void WidgetWindowControl::setSkipTaskbar(bool skip) { setFlag(Qt::Tool, skip); }
+void WidgetWindowControl::setSkipTaskbar(bool skip) {
+  setFlag(Qt::Tool, skip);
+}
 
 void WidgetWindowControl::setResizable(bool resizable) {
   if (resizable) {
@@ -57,7 +65,9 @@ void WidgetWindowControl::setResizable(bool resizable) {
   }
 }
 
-void WidgetWindowControl::setMaximizable(bool maximizable) { setFlag(Qt::WindowMaximizeButtonHint, maximizable); }
+void WidgetWindowControl::setMaximizable(bool maximizable) {
+  setFlag(Qt::WindowMaximizeButtonHint, maximizable);
+}
 
 void WidgetWindowControl::show() {
   if (m_window->isMinimized()) restore();

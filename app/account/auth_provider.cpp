@@ -1,12 +1,12 @@
 #include "auth_provider.h"
 
-#include "clock.h"
-#include "device_info.h"
-#include "logger.h"
-#include "outcome.h"
-#include "package_info.h"
-#include "timers.h"
-#include "url_launcher.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/outcome.h"
+#include "core/timers.h"
+#include "shell/device_info.h"
+#include "shell/package_info.h"
+#include "shell/url_launcher.h"
 #include "user_local_storage.h"
 
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "auth_service.h"
 #include "auth_user.h"
-#include "state_holder.h"
+#include "core/state_holder.h"
 
 #include <QCoroTask>
 #include <QDateTime>

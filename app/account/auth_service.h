@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api_response.h"
+#include "api/api_response.h"
 #include "desktop_init_result.h"
 #include "desktop_poll_result.h"
 

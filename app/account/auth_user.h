@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_fields.h"
+#include "core/json_fields.h"
 
 #include <QString>
 
@@ -19,9 +19,12 @@ struct AuthUser {
   std::optional<QString> organizationId;
 
   static AuthUser fromJson(const Json& object) {
-    return {JsonFields::optionalString(object, "id"),        JsonFields::optionalString(object, "firstName"),
-            JsonFields::optionalString(object, "lastName"),  JsonFields::optionalString(object, "email"),
-            JsonFields::optionalString(object, "avatarUrl"), JsonFields::optionalString(object, "role"),
+    return {JsonFields::optionalString(object, "id"),
+            JsonFields::optionalString(object, "firstName"),
+            JsonFields::optionalString(object, "lastName"),
+            JsonFields::optionalString(object, "email"),
+            JsonFields::optionalString(object, "avatarUrl"),
+            JsonFields::optionalString(object, "role"),
             JsonFields::optionalString(object, "organizationId")};
   }
 };

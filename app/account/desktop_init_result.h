@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_fields.h"
+#include "core/json_fields.h"
 
 #include <QString>
 

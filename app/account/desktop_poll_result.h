@@ -1,7 +1,7 @@
 #pragma once
 
 #include "auth_user.h"
-#include "json_fields.h"
+#include "core/json_fields.h"
 
 #include <QString>
 

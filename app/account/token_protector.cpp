@@ -1,6 +1,6 @@
 #include "token_protector.h"
 
-#include "app_paths.h"
+#include "shell/app_paths.h"
 
 #include <sodium.h>
 

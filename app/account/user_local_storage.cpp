@@ -1,10 +1,10 @@
 #include "user_local_storage.h"
 
-#include "clock.h"
-#include "date_time_forms.h"
-#include "json_fields.h"
-#include "logger.h"
-#include "storage_service.h"
+#include "core/clock.h"
+#include "core/date_time_forms.h"
+#include "core/json_fields.h"
+#include "core/logger.h"
+#include "shell/storage_service.h"
 #include "token_protector.h"
 
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "token_store.h"
+#include "api/token_store.h"
 
-#include "preferences_store.h"
+#include "shell/preferences_store.h"
 
 #include <QDateTime>
 #include <QSet>

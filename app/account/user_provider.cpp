@@ -1,8 +1,8 @@
 #include "user_provider.h"
 
-#include "api_error.h"
-#include "logger.h"
-#include "outcome.h"
+#include "api/api_error.h"
+#include "core/logger.h"
+#include "core/outcome.h"
 #include "user_service.h"
 
 namespace vantrel {

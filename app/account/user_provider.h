@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api_response.h"
-#include "state_holder.h"
+#include "api/api_response.h"
+#include "core/state_holder.h"
 #include "user_profile.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "user_service.h"
 
-#include "api_client.h"
+#include "api/api_client.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api_response.h"
+#include "api/api_response.h"
 #include "user_profile.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "api_error.h"
 #include "api_response.h"
-#include "logger.h"
-#include "masking.h"
-#include "outcome.h"
+#include "core/logger.h"
+#include "core/masking.h"
+#include "core/outcome.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/timers.h"
 #include "http_client_error.h"
-#include "timers.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

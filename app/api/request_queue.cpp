@@ -1,7 +1,7 @@
 #include "request_queue.h"
 
-#include "error_reporting.h"
-#include "logger.h"
+#include "core/error_reporting.h"
+#include "core/logger.h"
 
 #include <QCoroFuture>
 

@@ -1,9 +1,9 @@
 #include "token_manager.h"
 
-#include "clock.h"
-#include "logger.h"
-#include "masking.h"
-#include "outcome.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/masking.h"
+#include "core/outcome.h"
 #include "token_store.h"
 
 using namespace std::chrono_literals;

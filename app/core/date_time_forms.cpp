@@ -14,15 +14,22 @@ QString fields(const QDateTime& value, QChar separator) {
 
 }  // namespace
 
-QString DateTimeForms::local(const QDateTime& instant) { return fields(instant.toLocalTime(), u'T'); }
+QString DateTimeForms::local(const QDateTime& instant) {
+  return fields(instant.toLocalTime(), u'T');
+}
 
-QString DateTimeForms::utc(const QDateTime& instant) { return fields(instant.toUTC(), u'T') % u'Z'; }
+QString DateTimeForms::utc(const QDateTime& instant) {
+  return fields(instant.toUTC(), u'T') % u'Z';
+}
 
-QString DateTimeForms::upload(const QDateTime& instant) { return fields(instant.toLocalTime(), u' '); }
+QString DateTimeForms::upload(const QDateTime& instant) {
+  return fields(instant.toLocalTime(), u' ');
+}
 
 std::optional<QDateTime> DateTimeForms::parse(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral(
-      R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(Z|[+-]\d{2}(?::?\d{2})?)?$)"),
+  static const QRegularExpression pattern(
+      QStringLiteral(
+          R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(Z|[+-]\d{2}(?::?\d{2})?)?$)"),
       QRegularExpression::CaseInsensitiveOption);
   const auto match = pattern.match(text.trimmed());
   if (!match.hasMatch()) return std::nullopt;

@@ -24,7 +24,9 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString tag) {
 
 }  // namespace
 
-void installErrorReporter(ErrorReporter* reporter) { g_reporter = reporter; }
+void installErrorReporter(ErrorReporter* reporter) {
+  g_reporter = reporter;
+}
 
 QCoro::Task<> reportError(QString error, QString trace) {
   if (!g_reporter) co_return;

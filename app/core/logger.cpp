@@ -49,7 +49,9 @@ void Logger::write(const LogRecord& record) {
   for (const auto& [id, sink] : sinks()) sink(record);
 }
 
-void log(const QString& tag, const QString& message) { Logger::write({tag, message, {}, {}}); }
+void log(const QString& tag, const QString& message) {
+  Logger::write({tag, message, {}, {}});
+}
 
 void log(const QString& tag, const QString& message, const QString& error, const QString& trace) {
   Logger::write({tag, message, error, trace});

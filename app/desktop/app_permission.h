@@ -17,7 +17,9 @@ inline const QList<AppPermission>& allPermissions() {
 }
 
 // Every permission must be granted before a signed-in user reaches the home screen.
-inline const QList<AppPermission>& requiredPermissions() { return allPermissions(); }
+inline const QList<AppPermission>& requiredPermissions() {
+  return allPermissions();
+}
 
 // "AppPermission.screenCapture" and so on, as the log writes them.
 QString textForm(AppPermission permission);

@@ -1,7 +1,7 @@
 #include "permission_provider.h"
 
-#include "logger.h"
-#include "outcome.h"
+#include "core/logger.h"
+#include "core/outcome.h"
 #include "permission_service.h"
 
 namespace vantrel {

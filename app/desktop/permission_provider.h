@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_permission.h"
-#include "state_holder.h"
+#include "core/state_holder.h"
 
 #include <QCoroTask>
 #include <QMap>

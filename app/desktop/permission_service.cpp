@@ -1,6 +1,6 @@
 #include "permission_service.h"
 
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 namespace vantrel {
 
@@ -34,7 +34,7 @@ QString PermissionService::flagKey(AppPermission permission) {
 
 AppPermissionStatus PermissionService::check(AppPermission permission) const {
   return m_storage.getBool(flagKey(permission)).value_or(false) ? AppPermissionStatus::granted
-                                                                 : AppPermissionStatus::notDetermined;
+                                                                : AppPermissionStatus::notDetermined;
 }
 
 QCoro::Task<QMap<AppPermission, AppPermissionStatus>> PermissionService::checkAll() const {

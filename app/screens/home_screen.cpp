@@ -1,10 +1,10 @@
 #include "home_screen.h"
 
-#include "app_button.h"
 #include "asset_paths.h"
-#include "icons.h"
-#include "svg_picture.h"
-#include "theme.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "intro_screen.h"
 
 #include "all_set_screen.h"
-#include "app_button.h"
 #include "asset_paths.h"
-#include "navigator.h"
-#include "page_view.h"
-#include "paragraph.h"
-#include "screen_parts.h"
-#include "step_indicator.h"
-#include "svg_picture.h"
-#include "theme.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/page_view.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/step_indicator.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QVBoxLayout>
 

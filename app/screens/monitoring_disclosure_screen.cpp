@@ -1,17 +1,17 @@
 #include "monitoring_disclosure_screen.h"
 
-#include "app_button.h"
 #include "app_context.h"
 #include "asset_paths.h"
-#include "error_reporting.h"
+#include "core/error_reporting.h"
 #include "home_screen.h"
-#include "icons.h"
 #include "monitoring_info_flag.h"
-#include "navigator.h"
-#include "paragraph.h"
-#include "screen_parts.h"
-#include "svg_picture.h"
-#include "theme.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "monitoring_info_flag.h"
 
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
 #include "permission_card.h"
 
-#include "app_button.h"
 #include "asset_paths.h"
-#include "error_reporting.h"
-#include "icons.h"
-#include "paragraph.h"
-#include "permission_provider.h"
-#include "svg_picture.h"
-#include "theme.h"
+#include "core/error_reporting.h"
+#include "desktop/permission_provider.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

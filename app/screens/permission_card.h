@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_permission.h"
+#include "desktop/app_permission.h"
 
 #include <QWidget>
 

@@ -1,17 +1,17 @@
 #include "permissions_screen.h"
 
-#include "app_button.h"
 #include "app_context.h"
-#include "error_reporting.h"
+#include "core/error_reporting.h"
+#include "desktop/permission_provider.h"
 #include "home_screen.h"
 #include "intro_screen.h"
 #include "monitoring_info_flag.h"
-#include "navigator.h"
-#include "paragraph.h"
 #include "permission_card.h"
-#include "permission_provider.h"
-#include "screen_parts.h"
-#include "theme.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/theme.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 #include "root_view.h"
 
-#include "navigator.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/theme.h"
 #include "startup_screen.h"
-#include "theme.h"
 
 #include <QLocale>
 #include <QPaintEvent>

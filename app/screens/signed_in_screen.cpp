@@ -1,15 +1,15 @@
 #include "signed_in_screen.h"
 
+#include "account/auth_provider.h"
 #include "app_context.h"
 #include "asset_paths.h"
-#include "auth_provider.h"
-#include "navigator.h"
-#include "paragraph.h"
+#include "core/timers.h"
 #include "permissions_screen.h"
-#include "screen_parts.h"
-#include "svg_picture.h"
-#include "theme.h"
-#include "timers.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QVBoxLayout>
 

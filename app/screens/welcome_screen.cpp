@@ -1,17 +1,17 @@
 #include "welcome_screen.h"
 
-#include "app_button.h"
+#include "account/auth_provider.h"
 #include "app_context.h"
 #include "asset_paths.h"
-#include "auth_provider.h"
-#include "error_reporting.h"
-#include "icons.h"
-#include "navigator.h"
-#include "paragraph.h"
-#include "screen_parts.h"
+#include "core/error_reporting.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 #include "sign_in_waiting_screen.h"
-#include "svg_picture.h"
-#include "theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen.h"
+#include "screens/widgets/screen.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "channel_call.h"
 
-#include "method_response.h"
+#include "channels/method_response.h"
 
 #include <coroutine>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "channel_call_error.h"
-#include "channel_value.h"
-#include "method_channel.h"
-#include "timers.h"
+#include "channels/channel_value.h"
+#include "channels/method_channel.h"
+#include "core/timers.h"
 
 #include <QCoroTask>
 

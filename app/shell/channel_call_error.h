@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channel_error.h"
+#include "channels/channel_error.h"
 
 #include <chrono>
 #include <stdexcept>

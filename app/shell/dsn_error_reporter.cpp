@@ -1,8 +1,8 @@
 #include "dsn_error_reporter.h"
 
-#include "date_time_forms.h"
-#include "json_fields.h"
-#include "logger.h"
+#include "core/date_time_forms.h"
+#include "core/json_fields.h"
+#include "core/logger.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kReportTimeoutMs = 10000;
 
-std::string eventId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+std::string eventId() {
+  return QUuid::createUuid().toString(QUuid::Id128).toStdString();
+}
 
 }  // namespace
 
@@ -52,8 +54,8 @@ std::optional<DsnErrorReporter::Target> DsnErrorReporter::parseDsn(const QString
 QByteArray DsnErrorReporter::envelope(const QString& error, const QString& trace) const {
   const std::string id = eventId();
   const QDateTime now = QDateTime::currentDateTimeUtc();
-  const Json header = {{"event_id", id}, {"sent_at", DateTimeForms::utc(now).toStdString()},
-                       {"dsn", m_settings.dsn.toStdString()}};
+  const Json header = {
+      {"event_id", id}, {"sent_at", DateTimeForms::utc(now).toStdString()}, {"dsn", m_settings.dsn.toStdString()}};
   const Json event = {
       {"event_id", id},
       {"timestamp", DateTimeForms::utc(now).toStdString()},

@@ -1,6 +1,6 @@
 #include "event_stream.h"
 
-#include "method_response.h"
+#include "channels/method_response.h"
 
 namespace vantrel {
 

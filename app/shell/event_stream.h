@@ -1,9 +1,9 @@
 #pragma once
 
-#include "channel_error.h"
-#include "channel_value.h"
-#include "event_channel.h"
-#include "stream_subscription.h"
+#include "channels/channel_error.h"
+#include "channels/channel_value.h"
+#include "channels/event_channel.h"
+#include "channels/stream_subscription.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "framework_error_hook.h"
 
-#include "error_reporting.h"
+#include "core/error_reporting.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "network_reachability.h"
 
-#include "timers.h"
+#include "core/timers.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>
@@ -72,6 +72,8 @@ QList<ConnectionKind> SystemNetworkReachability::read() const {
   return fromInterfaces();
 }
 
-QCoro::Task<QList<ConnectionKind>> SystemNetworkReachability::currentKinds() { co_return read(); }
+QCoro::Task<QList<ConnectionKind>> SystemNetworkReachability::currentKinds() {
+  co_return read();
+}
 
 }  // namespace vantrel

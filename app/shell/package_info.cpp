@@ -1,11 +1,15 @@
 #include "package_info.h"
 
-#include "build_config.h"
+#include "shell/build_config.h"
 
 namespace vantrel {
 
-QString BuildPackageInfo::version() const { return QStringLiteral(VANTREL_VERSION); }
+QString BuildPackageInfo::version() const {
+  return QStringLiteral(VANTREL_VERSION);
+}
 
-QString BuildPackageInfo::buildNumber() const { return QStringLiteral(VANTREL_BUILD_NUMBER); }
+QString BuildPackageInfo::buildNumber() const {
+  return QStringLiteral(VANTREL_BUILD_NUMBER);
+}
 
 }  // namespace vantrel

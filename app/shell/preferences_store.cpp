@@ -1,6 +1,6 @@
 #include "preferences_store.h"
 
-#include "json_fields.h"
+#include "core/json_fields.h"
 
 #include <QCoroFuture>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "startup_step.h"
 
-#include "outcome.h"
+#include "core/outcome.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
 #include "storage_service.h"
 
 #include "app_paths.h"
-#include "error_reporting.h"
-#include "logger.h"
+#include "core/error_reporting.h"
+#include "core/logger.h"
 #include "preferences_store.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "connectivity_service.h"
 
-#include "logger.h"
-#include "outcome.h"
+#include "core/logger.h"
+#include "core/outcome.h"
 
 namespace vantrel {
 

@@ -13,10 +13,13 @@ class BareWindow : public QWidget {
   bool event(QEvent* event) override {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint) {
-      QMetaObject::invokeMethod(qApp, [] {
-        announceFirstFrame();
-        QCoreApplication::exit(0);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp,
+          [] {
+            announceFirstFrame();
+            QCoreApplication::exit(0);
+          },
+          Qt::QueuedConnection);
     }
     return handled;
   }

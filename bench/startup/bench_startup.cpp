@@ -49,8 +49,8 @@ void measure(const char* label, const QString& program, int runs) {
   std::vector<long> peaks;
   for (const Run& run : results) peaks.push_back(run.peakKb);
   std::sort(peaks.begin(), peaks.end());
-  std::printf("%-22s first frame: median %.1f ms (min %.1f, max %.1f); peak RSS median %.1f MB (max %.1f MB)\n",
-              label, results[runs / 2].ms, results.front().ms, results.back().ms, peaks[runs / 2] / 1024.0,
+  std::printf("%-22s first frame: median %.1f ms (min %.1f, max %.1f); peak RSS median %.1f MB (max %.1f MB)\n", label,
+              results[runs / 2].ms, results.front().ms, results.back().ms, peaks[runs / 2] / 1024.0,
               peaks.back() / 1024.0);
 }
 

@@ -1,8 +1,8 @@
 // The real program, up to the first painted frame of its StartupScreen.
-#include "error_reporting.h"
+#include "core/error_reporting.h"
 #include "peak_memory.h"
 #include "program.h"
-#include "root_view.h"
+#include "screens/root_view.h"
 
 namespace {
 

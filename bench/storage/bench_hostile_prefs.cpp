@@ -2,7 +2,7 @@
 // a file past the size bound. Each is recovered from like a corrupt file; the figure is the time the
 // store's init takes and the peak resident memory of the process after all of them.
 #include "fixed_app_paths.h"
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // the call returns (the encoding and the disk work happen on the writer thread), and, for scale, the
 // time until the bytes are on disk.
 #include "fixed_app_paths.h"
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

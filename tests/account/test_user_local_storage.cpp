@@ -1,9 +1,9 @@
+#include "account/token_protector.h"
+#include "account/user_local_storage.h"
 #include "await_task.h"
 #include "fixed_app_paths.h"
 #include "log_capture.h"
-#include "storage_service.h"
-#include "token_protector.h"
-#include "user_local_storage.h"
+#include "shell/storage_service.h"
 #include "virtual_time.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "user_profile.h"
+#include "account/user_profile.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "channel_value.h"
-#include "method_response.h"
-#include "method_result.h"
+#include "channels/channel_value.h"
+#include "channels/method_response.h"
+#include "channels/method_result.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "event_channel.h"
-#include "event_sink.h"
-#include "messenger.h"
-#include "method_channel.h"
+#include "channels/event_channel.h"
+#include "channels/event_sink.h"
+#include "channels/messenger.h"
+#include "channels/method_channel.h"
 #include "replies.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "messenger.h"
-#include "method_channel.h"
+#include "channels/messenger.h"
+#include "channels/method_channel.h"
 #include "replies.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "date_time_forms.h"
+#include "core/date_time_forms.h"
 
 #include <QTest>
 #include <QTimeZone>

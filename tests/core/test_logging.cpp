@@ -1,7 +1,7 @@
+#include "core/logger.h"
+#include "core/masking.h"
+#include "core/state_holder.h"
 #include "log_capture.h"
-#include "logger.h"
-#include "masking.h"
-#include "state_holder.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "await_task.h"
-#include "timers.h"
+#include "core/timers.h"
 #include "virtual_time.h"
 
 #include <QElapsedTimer>

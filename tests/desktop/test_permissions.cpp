@@ -1,9 +1,9 @@
 #include "await_task.h"
+#include "desktop/permission_provider.h"
+#include "desktop/permission_service.h"
 #include "fixed_app_paths.h"
 #include "log_capture.h"
-#include "permission_provider.h"
-#include "permission_service.h"
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "screen_fixture.h"
 
 #include "await_task.h"
-#include "navigator.h"
-#include "permission_service.h"
-#include "theme.h"
+#include "desktop/permission_service.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/theme.h"
 
 #include <QApplication>
 #include <QPointer>

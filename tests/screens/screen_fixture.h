@@ -1,16 +1,16 @@
 #pragma once
 
+#include "account/auth_provider.h"
+#include "account/user_provider.h"
 #include "app_services.h"
-#include "auth_provider.h"
+#include "channels/messenger.h"
+#include "desktop/permission_provider.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
-#include "messenger.h"
-#include "package_info.h"
-#include "permission_provider.h"
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
-#include "user_provider.h"
+#include "shell/package_info.h"
 #include "virtual_time.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "app_button.h"
 #include "screen_fixture.h"
-#include "theme.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QTest>

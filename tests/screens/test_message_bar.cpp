@@ -1,6 +1,6 @@
-#include "message_bar.h"
-#include "navigator.h"
 #include "screen_fixture.h"
+#include "screens/widgets/message_bar.h"
+#include "screens/widgets/navigator.h"
 
 #include <QTest>
 

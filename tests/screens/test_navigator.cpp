@@ -1,6 +1,6 @@
-#include "app_context.h"
-#include "navigator.h"
 #include "screen_fixture.h"
+#include "screens/app_context.h"
+#include "screens/widgets/navigator.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,20 +1,20 @@
-#include "all_set_screen.h"
-#include "app_button.h"
 #include "await_task.h"
-#include "home_screen.h"
-#include "intro_screen.h"
 #include "log_capture.h"
-#include "monitoring_disclosure_screen.h"
-#include "monitoring_info_flag.h"
-#include "navigator.h"
-#include "page_view.h"
-#include "paragraph.h"
-#include "permission_card.h"
-#include "permissions_screen.h"
-#include "root_view.h"
 #include "screen_fixture.h"
-#include "step_indicator.h"
-#include "welcome_screen.h"
+#include "screens/all_set_screen.h"
+#include "screens/home_screen.h"
+#include "screens/intro_screen.h"
+#include "screens/monitoring_disclosure_screen.h"
+#include "screens/monitoring_info_flag.h"
+#include "screens/permission_card.h"
+#include "screens/permissions_screen.h"
+#include "screens/root_view.h"
+#include "screens/welcome_screen.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/page_view.h"
+#include "screens/widgets/paragraph.h"
+#include "screens/widgets/step_indicator.h"
 
 #include <QLabel>
 #include <QTest>
@@ -174,24 +174,33 @@ class TestOnboarding : public QObject {
     QVERIFY(!onboarding.app.permissions.isGranted(AppPermission::screenCapture));
   }
 
-  // "Continue" never waits for consents; where it leads depends only on the disclosure having been seen.
-  void continueLeadsOnByTheDisclosureFlag_data() {
+  // Two ways onward ("Continue" on the permissions screen, which never waits for consents, and "Start tracking"
+  // at the end of the introduction): where each leads depends only on the disclosure having been seen.
+  void onwardLeadsByTheDisclosureFlag_data() {
+    QTest::addColumn<bool>("fromPermissions");  // else from the all-set screen
     QTest::addColumn<bool>("seen");
     QTest::addColumn<QString>("lands");
     QTest::addColumn<int>("depth");
-    QTest::newRow("disclosure not seen: the introduction") << false << "introScreen" << 2;
-    QTest::newRow("disclosure seen: home, alone on the stack") << true << "homeScreen" << 1;
+    QTest::newRow("continue, disclosure not seen: the introduction") << true << false << "introScreen" << 2;
+    QTest::newRow("continue, disclosure seen: home, alone on the stack") << true << true << "homeScreen" << 1;
+    QTest::newRow("start tracking, disclosure not seen") << false << false << "monitoringDisclosureScreen" << 2;
+    QTest::newRow("start tracking, disclosure seen") << false << true << "homeScreen" << 1;
   }
 
-  void continueLeadsOnByTheDisclosureFlag() {
+  void onwardLeadsByTheDisclosureFlag() {
+    QFETCH(bool, fromPermissions);
     QFETCH(bool, seen);
     QFETCH(QString, lands);
     QFETCH(int, depth);
     Onboarding onboarding;
     if (seen) onboarding.seeDisclosure();
-    QVERIFY((onboarding.open<WelcomeScreen, PermissionsScreen>()));
+    if (fromPermissions) {
+      QVERIFY((onboarding.open<WelcomeScreen, PermissionsScreen>()));
+    } else {
+      QVERIFY((onboarding.open<WelcomeScreen, AllSetScreen>()));
+    }
 
-    tap(onboarding.find(QStringLiteral("continueButton")));
+    tap(onboarding.find(fromPermissions ? QStringLiteral("continueButton") : QStringLiteral("startTrackingButton")));
 
     QCOMPARE(topName(onboarding.navigator), lands);
     QCOMPARE(onboarding.navigator.depth(), depth);
@@ -320,29 +329,6 @@ class TestOnboarding : public QObject {
     QCOMPARE(pages->currentIndex(), 1);
     swipe(pages, -120, at += 16, Qt::ScrollMomentum);
     QCOMPARE(pages->currentIndex(), 1);
-  }
-
-  void startTrackingLeadsOnByTheDisclosureFlag_data() {
-    QTest::addColumn<bool>("seen");
-    QTest::addColumn<QString>("lands");
-    QTest::addColumn<int>("depth");
-    QTest::newRow("disclosure not seen") << false << "monitoringDisclosureScreen" << 2;
-    QTest::newRow("disclosure seen") << true << "homeScreen" << 1;
-  }
-
-  void startTrackingLeadsOnByTheDisclosureFlag() {
-    QFETCH(bool, seen);
-    QFETCH(QString, lands);
-    QFETCH(int, depth);
-    Onboarding onboarding;
-    if (seen) onboarding.seeDisclosure();
-    QVERIFY((onboarding.open<WelcomeScreen, AllSetScreen>()));
-
-    tap(onboarding.find(QStringLiteral("startTrackingButton")));
-
-    QCOMPARE(topName(onboarding.navigator), lands);
-    QCOMPARE(onboarding.navigator.depth(), depth);
-    QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
   }
 
   void takeAnotherLookStartsTheIntroAgain() {

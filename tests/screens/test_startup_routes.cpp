@@ -1,11 +1,11 @@
 #include "await_task.h"
 #include "dev_service.h"
-#include "home_screen.h"
-#include "message_bar.h"
-#include "navigator.h"
-#include "root_view.h"
 #include "screen_fixture.h"
-#include "startup_screen.h"
+#include "screens/home_screen.h"
+#include "screens/root_view.h"
+#include "screens/startup_screen.h"
+#include "screens/widgets/message_bar.h"
+#include "screens/widgets/navigator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

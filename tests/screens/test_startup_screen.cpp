@@ -1,11 +1,11 @@
-#include "navigator.h"
-#include "root_view.h"
 #include "screen_fixture.h"
-#include "spinner.h"
-#include "startup_screen.h"
-#include "svg_picture.h"
-#include "theme.h"
-#include "welcome_screen.h"
+#include "screens/root_view.h"
+#include "screens/startup_screen.h"
+#include "screens/welcome_screen.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/spinner.h"
+#include "screens/widgets/svg_picture.h"
+#include "screens/widgets/theme.h"
 
 #include <QLabel>
 #include <QSignalSpy>

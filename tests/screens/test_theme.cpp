@@ -1,6 +1,6 @@
-#include "icons.h"
 #include "screen_fixture.h"
-#include "theme.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/theme.h"
 
 #include <QFileInfo>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
-#include "icons.h"
-#include "theme.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

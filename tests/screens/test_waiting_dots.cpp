@@ -1,6 +1,6 @@
 #include "screen_fixture.h"
-#include "theme.h"
-#include "waiting_dots.h"
+#include "screens/widgets/theme.h"
+#include "screens/widgets/waiting_dots.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "channel_call.h"
-#include "messenger.h"
-#include "method_channel.h"
-#include "method_result.h"
+#include "channels/messenger.h"
+#include "channels/method_channel.h"
+#include "channels/method_result.h"
+#include "shell/channel_call.h"
 #include "virtual_time.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "await_task.h"
-#include "dsn_error_reporter.h"
+#include "shell/dsn_error_reporter.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
@@ -85,11 +85,16 @@ class TestDsnErrorReporter : public QObject {
                            << "https://o1.ingest.example.com/api/42/envelope/";
     QTest::newRow("port and prefix") << "http://" + key + "@127.0.0.1:9000/base/7"
                                      << "http://127.0.0.1:9000/base/api/7/envelope/";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short key") << "https://abc@host/42" << "";
-    QTest::newRow("no project") << "https://" + key + "@host/" << "";
-    QTest::newRow("project not numeric") << "https://" + key + "@host/abc" << "";
-    QTest::newRow("other scheme") << "ftp://" + key + "@host/42" << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short key") << "https://abc@host/42"
+                               << "";
+    QTest::newRow("no project") << "https://" + key + "@host/"
+                                << "";
+    QTest::newRow("project not numeric") << "https://" + key + "@host/abc"
+                                         << "";
+    QTest::newRow("other scheme") << "ftp://" + key + "@host/42"
+                                  << "";
   }
 
   void parsesDsn() {
@@ -107,8 +112,8 @@ class TestDsnErrorReporter : public QObject {
   void sendsOneEnvelopePerReport() {
     HttpListener server;
     const QString key = "0123456789abcdef0123456789abcdef";
-    DsnErrorReporter reporter({QStringLiteral("http://%1@127.0.0.1:%2/42").arg(key).arg(server.port()),
-                               "production", "1.0.0+13"});
+    DsnErrorReporter reporter(
+        {QStringLiteral("http://%1@127.0.0.1:%2/42").arg(key).arg(server.port()), "production", "1.0.0+13"});
     QVERIFY(reporter.isEnabled());
 
     vantrel::test::awaitTask(reporter.report("disk on fire", "    at init (storage.cpp:1)"));

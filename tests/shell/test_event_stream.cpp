@@ -1,9 +1,9 @@
-#include "event_channel.h"
-#include "event_sink.h"
-#include "event_stream.h"
-#include "messenger.h"
-#include "method_channel.h"
-#include "method_result.h"
+#include "channels/event_channel.h"
+#include "channels/event_sink.h"
+#include "channels/messenger.h"
+#include "channels/method_channel.h"
+#include "channels/method_result.h"
+#include "shell/event_stream.h"
 #include "virtual_time.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "framework_error_hook.h"
 #include "recording_error_reporter.h"
+#include "shell/framework_error_hook.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "service_locator.h"
+#include "shell/service_locator.h"
 
 #include <QTest>
 

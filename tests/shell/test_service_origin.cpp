@@ -1,4 +1,4 @@
-#include "service_origin.h"
+#include "shell/service_origin.h"
 
 #include <QTest>
 

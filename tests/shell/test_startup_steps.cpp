@@ -1,9 +1,9 @@
 #include "await_task.h"
 #include "log_capture.h"
-#include "main_window_setup.h"
 #include "recording_error_reporter.h"
 #include "recording_window_control.h"
-#include "startup_step.h"
+#include "shell/main_window_setup.h"
+#include "shell/startup_step.h"
 
 #include <QTest>
 
@@ -22,7 +22,9 @@ QCoro::Task<> failingBody() {
   co_return;
 }
 
-QCoro::Task<> passingBody() { co_return; }
+QCoro::Task<> passingBody() {
+  co_return;
+}
 
 }  // namespace
 
@@ -67,9 +69,10 @@ class TestStartupSteps : public QObject {
     MainWindowSetup setup(window);
     vantrel::test::awaitTask(setup.run());
 
-    const QStringList expected = QStringList{"initialize", "titleBar"} + restoring +
-                                 QStringList{"size 360x600", "center", "min 360x600", "max 360x600", "transparent",
-                                             "showInTaskbar", "notResizable", "notMaximizable", "show", "focus"};
+    const QStringList expected =
+        QStringList{"initialize", "titleBar"} + restoring +
+        QStringList{"size 360x600",  "center",       "min 360x600",    "max 360x600", "transparent",
+                    "showInTaskbar", "notResizable", "notMaximizable", "show",        "focus"};
     QCOMPARE(window.calls, expected);
   }
 

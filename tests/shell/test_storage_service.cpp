@@ -2,7 +2,7 @@
 #include "fixed_app_paths.h"
 #include "log_capture.h"
 #include "recording_error_reporter.h"
-#include "storage_service.h"
+#include "shell/storage_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 //
 // With "session" after the folder it signs in, refreshes and logs out over and over instead, so a
 // kill can fall between any two of the token writes.
+#include "account/token_protector.h"
+#include "account/user_local_storage.h"
 #include "fixed_app_paths.h"
-#include "storage_service.h"
-#include "token_protector.h"
-#include "user_local_storage.h"
+#include "shell/storage_service.h"
 #include "virtual_time.h"
 
 #include <QCoreApplication>

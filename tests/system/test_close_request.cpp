@@ -6,10 +6,10 @@
 // as between them. The seed is printed, so a failing sequence can be replayed with VANTREL_CLOSE_SEED.
 #include "close_request.h"
 #include "dev_service.h"
-#include "navigator.h"
-#include "permissions_screen.h"
 #include "screen_fixture.h"
-#include "welcome_screen.h"
+#include "screens/permissions_screen.h"
+#include "screens/welcome_screen.h"
+#include "screens/widgets/navigator.h"
 #include "x_session.h"
 
 #include <QElapsedTimer>

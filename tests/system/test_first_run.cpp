@@ -4,16 +4,16 @@
 //
 // Where to click comes from the same screens laid out offscreen at the window's size, found by
 // their objectNames; which screen is showing is told by comparing the window with that layout.
-#include "all_set_screen.h"
 #include "await_task.h"
 #include "dev_service.h"
-#include "home_screen.h"
-#include "intro_screen.h"
-#include "monitoring_disclosure_screen.h"
-#include "navigator.h"
-#include "permissions_screen.h"
 #include "screen_fixture.h"
-#include "welcome_screen.h"
+#include "screens/all_set_screen.h"
+#include "screens/home_screen.h"
+#include "screens/intro_screen.h"
+#include "screens/monitoring_disclosure_screen.h"
+#include "screens/permissions_screen.h"
+#include "screens/welcome_screen.h"
+#include "screens/widgets/navigator.h"
 #include "x_session.h"
 
 #include <QAbstractButton>

@@ -12,9 +12,10 @@ XSession::XSession() {
   // -noreset: without it the server resets when its last client leaves, and a program started in that moment
   // loses its window (tests start the program again right after stopping it).
   m_server.setProcessChannelMode(QProcess::SeparateChannels);
-  m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
+  m_server.start(
+      QStringLiteral("Xvfb"),
+      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
   if (!m_server.waitForStarted(10000)) {
     m_error = QStringLiteral("cannot start Xvfb: ") + m_server.errorString();
     return;
@@ -25,7 +26,8 @@ XSession::XSession() {
   }
   const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
   if (number.isEmpty()) {
-    m_error = QStringLiteral("Xvfb did not tell its display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+    m_error =
+        QStringLiteral("Xvfb did not tell its display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
     return;
   }
   m_display = u':' + number;
@@ -51,10 +53,10 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
     bool ok = false;
-    const QByteArray ids = run(QStringLiteral("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                u'^' + title + u'$'},
-                               &ok);
+    const QByteArray ids =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'},
+            &ok);
     if (ok && !ids.trimmed().isEmpty()) return QString::fromLatin1(ids.trimmed().split('\n').first());
     QThread::msleep(200);
   }
@@ -63,18 +65,19 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) {
 
 bool XSession::click(const QString& window, int x, int y) {
   bool ok = false;
-  run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-                                  QString::number(y), QStringLiteral("click"), QStringLiteral("1")},
+  run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+       QStringLiteral("click"), QStringLiteral("1")},
       &ok);
   return ok;
 }
 
 bool XSession::scrollDown(const QString& window, int x, int y, int turns) {
   bool ok = false;
-  run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-                                  QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
-                                  QString::number(turns), QStringLiteral("--delay"), QStringLiteral("30"),
-                                  QStringLiteral("5")},
+  run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+       QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(turns), QStringLiteral("--delay"),
+       QStringLiteral("30"), QStringLiteral("5")},
       &ok);
   return ok;
 }

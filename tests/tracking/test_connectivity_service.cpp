@@ -1,7 +1,7 @@
 #include "await_task.h"
-#include "connectivity_service.h"
 #include "fixed_reachability.h"
 #include "log_capture.h"
+#include "tracking/connectivity_service.h"
 
 #include <QSignalSpy>
 #include <QTest>

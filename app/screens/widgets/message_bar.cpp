@@ -1,7 +1,7 @@
 #include "message_bar.h"
 
+#include "core/timers.h"
 #include "theme.h"
-#include "timers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
