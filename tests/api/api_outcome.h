@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/api_error.h"
 #include "await_task.h"
-#include "api_error.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_paths.h"
+#include "shell/app_paths.h"
 
 namespace vantrel::test {
 

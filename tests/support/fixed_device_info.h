@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device_info.h"
+#include "shell/device_info.h"
 
 #include <stdexcept>
 

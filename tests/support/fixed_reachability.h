@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network_reachability.h"
+#include "shell/network_reachability.h"
 
 #include <stdexcept>
 

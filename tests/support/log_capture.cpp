@@ -2,9 +2,12 @@
 
 namespace vantrel::test {
 
-LogCapture::LogCapture() : m_sinkId(Logger::addSink([this](const LogRecord& record) { m_records.push_back(record); })) {}
+LogCapture::LogCapture()
+    : m_sinkId(Logger::addSink([this](const LogRecord& record) { m_records.push_back(record); })) {}
 
-LogCapture::~LogCapture() { Logger::removeSink(m_sinkId); }
+LogCapture::~LogCapture() {
+  Logger::removeSink(m_sinkId);
+}
 
 QStringList LogCapture::lines() const {
   QStringList all;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger.h"
+#include "core/logger.h"
 
 #include <QStringList>
 

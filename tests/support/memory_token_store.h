@@ -1,7 +1,7 @@
 #pragma once
 
-#include "date_time_forms.h"
-#include "token_store.h"
+#include "api/token_store.h"
+#include "core/date_time_forms.h"
 
 #include <QStringList>
 

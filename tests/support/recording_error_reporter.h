@@ -1,6 +1,6 @@
 #pragma once
 
-#include "error_reporting.h"
+#include "core/error_reporting.h"
 
 #include <QStringList>
 

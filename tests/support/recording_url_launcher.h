@@ -1,6 +1,6 @@
 #pragma once
 
-#include "url_launcher.h"
+#include "shell/url_launcher.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_control.h"
+#include "shell/window_control.h"
 
 #include <QStringList>
 

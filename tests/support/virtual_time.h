@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "timers.h"
+#include "core/clock.h"
+#include "core/timers.h"
 
 #include <QDateTime>
 
