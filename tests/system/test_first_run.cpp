@@ -141,7 +141,8 @@ class TestFirstRun : public QObject {
   Q_OBJECT
 
  private:
-  XSession* m_x = nullptr;
+  std::unique_ptr<XSession> m_session;
+  std::unique_ptr<DevService> m_service;
   QString m_window;
 
   // Waits until the window shows what the layout shows.
@@ -150,7 +151,7 @@ class TestFirstRun : public QObject {
     clock.start();
     double last = 1.0;
     while (clock.elapsed() < timeoutMs) {
-      last = difference(m_x->grab(m_window), expected);
+      last = difference(m_session->grab(m_window), expected);
       if (last < kSameScreen) {
         qInfo("the window matches the expected screen (%.4f of pixels differ)", last);
         return true;
@@ -167,25 +168,34 @@ class TestFirstRun : public QObject {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-      if (m_x->waitForWindow("Vantrel Desktop", 100).isEmpty()) return true;
+      if (m_session->waitForWindow("Vantrel Desktop", 100).isEmpty()) return true;
     }
     return false;
   }
 
   void click(const QPoint& at) {
-    QVERIFY(m_x->click(m_window, at.x(), at.y()));
+    QVERIFY(m_session->click(m_window, at.x(), at.y()));
     QThread::msleep(600);  // past the transition the click starts
   }
 
  private slots:
-  void fromACleanProfileToTheHomeScreen() {
-    XSession x;
-    QVERIFY2(x.isRunning(), qPrintable(x.errorString()));
-    m_x = &x;
+  // Each test: its own X server, and a service that approves every sign-in at once.
+  void init() {
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isRunning(), qPrintable(m_session->errorString()));
     DevService::Options options;
     options.autoApprove = true;
-    DevService service(options);
-    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    m_service = std::make_unique<DevService>(options);
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+  }
+  void cleanup() {
+    m_service.reset();
+    m_session.reset();
+  }
+
+  void fromACleanProfileToTheHomeScreen() {
+    XSession& x = *m_session;
+    DevService& service = *m_service;
     QTemporaryDir home;
     Layout layout;
 
@@ -275,13 +285,8 @@ class TestFirstRun : public QObject {
   // request: the program goes on (a malformed poll counts as a failed one, the next good answer signs in; a
   // malformed profile keeps the sign-in) and no part of those tokens reaches its output or its data folder.
   void malformedRepliesCarryingTokensLeaveNoTrace() {
-    XSession x;
-    QVERIFY2(x.isRunning(), qPrintable(x.errorString()));
-    m_x = &x;
-    DevService::Options options;
-    options.autoApprove = true;
-    DevService service(options);
-    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    XSession& x = *m_session;
+    DevService& service = *m_service;
     const QString leakedAccess = service.issueAccessToken();
     const QString leakedRefresh = service.issueRefreshToken();
     DevService::Answer malformed;
