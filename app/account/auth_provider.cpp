@@ -18,16 +18,15 @@ const QString kTag = QStringLiteral("Auth");
 
 }  // namespace
 
-AuthProvider::AuthProvider(Ports ports, QObject* parent)
-    : StateHolder(parent), m_ports(ports), m_service(ports.apiClient) {}
+AuthProvider::AuthProvider(Deps deps, QObject* parent) : StateHolder(parent), m_deps(deps), m_service(deps.apiClient) {}
 
 QString AuthProvider::resolveDeviceName() const {
   try {
-    return m_ports.deviceInfo.computerName();
+    return m_deps.deviceInfo.computerName();
   } catch (const std::exception& error) {
     log(kTag, u"Failed to resolve device name: " % QString::fromUtf8(error.what()));
   }
-  const QString host = m_ports.deviceInfo.hostName();
+  const QString host = m_deps.deviceInfo.hostName();
   return host.isEmpty() ? QStringLiteral("Unknown Device") : host;
 }
 
@@ -60,7 +59,7 @@ QCoro::Task<bool> AuthProvider::initSignIn() {
   m_verificationUriComplete = data.verificationUriComplete;
   m_expiresInSeconds = data.expiresInSeconds.value_or(600);
   m_pollIntervalSeconds = data.pollIntervalSeconds.value_or(3);
-  m_expiresAt = m_ports.clock.now().addSecs(m_expiresInSeconds);
+  m_expiresAt = m_deps.clock.now().addSecs(m_expiresInSeconds);
   m_unreachableSince.reset();
   m_browserOpened = launchVerificationPage();
 
@@ -96,7 +95,7 @@ bool AuthProvider::launchVerificationPage() {
     if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) {
       throw std::runtime_error("not a web address: " + address->toStdString());
     }
-    return m_ports.urlLauncher.openExternal(url);
+    return m_deps.urlLauncher.openExternal(url);
   } catch (const std::exception& error) {
     log(kTag, u"Failed to open verification URL: " % QString::fromUtf8(error.what()));
     return false;
@@ -130,9 +129,9 @@ QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
   const QString deviceCode = *m_deviceCode;
   const QDateTime expiresAt = *m_expiresAt;
   while (!m_cancelRequested && attempt == m_pollAttempt) {
-    if (expiresAt < m_ports.clock.now()) co_return finishPolling(attempt, QStringLiteral("Sign-in timed out"), false);
+    if (expiresAt < m_deps.clock.now()) co_return finishPolling(attempt, QStringLiteral("Sign-in timed out"), false);
 
-    const QDateTime sentAt = m_ports.clock.now();
+    const QDateTime sentAt = m_deps.clock.now();
     const auto envelope = co_await vantrel::attempt(m_service.pollDesktopSignIn(deviceCode));
     // A loop that a cancel or a newer attempt has overtaken no longer speaks for the service's reachability.
     if (attempt == m_pollAttempt) {
@@ -160,7 +159,7 @@ QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
           break;
       }
     }
-    co_await m_ports.timers.sleep(std::chrono::seconds(std::max<qint64>(1, m_pollIntervalSeconds)));
+    co_await m_deps.timers.sleep(std::chrono::seconds(std::max<qint64>(1, m_pollIntervalSeconds)));
   }
   // Cancelled: the loop that a new attempt started, if any, owns isPolling now.
   if (attempt == m_pollAttempt) m_isPolling = false;
@@ -172,7 +171,7 @@ QCoro::Task<bool> AuthProvider::acceptApproval(DesktopPollResult result) {
   log(kTag, QStringLiteral("Sign-in approved: access token received"));
   if (!result.accessToken || result.accessToken->isEmpty()) co_return false;
   m_user = result.user;
-  co_await m_ports.tokens.saveSignIn(*result.accessToken);
+  co_await m_deps.tokens.saveSignIn(*result.accessToken);
   co_return true;
 }
 
@@ -199,7 +198,7 @@ void AuthProvider::cancelSignIn() {
 void AuthProvider::loadAppVersion() {
   if (m_appVersionText) return;
   try {
-    m_appVersionText = u"Version " % m_ports.packageInfo.version() % m_ports.packageInfo.buildNumber();
+    m_appVersionText = u"Version " % m_deps.packageInfo.version() % m_deps.packageInfo.buildNumber();
     notifyChanged();
   } catch (const std::exception& error) {
     log(kTag, u"Failed to load app version: " % QString::fromUtf8(error.what()));

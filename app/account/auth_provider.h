@@ -26,7 +26,8 @@ class AuthProvider : public StateHolder {
   Q_OBJECT
 
  public:
-  struct Ports {
+  // Its collaborators in the app and the outside world it reaches.
+  struct Deps {
     ApiClient& apiClient;
     UserLocalStorage& tokens;
     UrlLauncher& urlLauncher;
@@ -36,7 +37,7 @@ class AuthProvider : public StateHolder {
     Timers& timers;
   };
 
-  explicit AuthProvider(Ports ports, QObject* parent = nullptr);
+  explicit AuthProvider(Deps deps, QObject* parent = nullptr);
 
   QString resolveDeviceName() const;
   // True when an attempt is registered and the browser was asked to open.
@@ -81,7 +82,7 @@ class AuthProvider : public StateHolder {
   bool launchVerificationPage();
   void setUnreachableSince(std::optional<QDateTime> since);
 
-  Ports m_ports;
+  Deps m_deps;
   AuthService m_service;
 
   std::optional<QString> m_deviceCode;

@@ -39,6 +39,8 @@ class DsnErrorReporter final : public ErrorReporter {
   ErrorReportingSettings m_settings;
   std::optional<QUrl> m_endpoint;
   QString m_publicKey;
+  // Its own, not the API client's: error reporting starts before every other service and must still send when
+  // the API client cannot be built or is the thing that failed.
   QNetworkAccessManager m_network;
 };
 
