@@ -10,6 +10,9 @@ namespace vantrel {
 namespace {
 
 constexpr qsizetype kExcerptLength = 120;
+// How far past the excerpt the masking looks: a run that starts inside the excerpt is seen long enough to be
+// recognised as token-like, and the rest of a body of up to 32 MB is never scanned.
+constexpr qsizetype kMaskedLength = kExcerptLength + 4096;
 
 void maskInPlace(nlohmann::ordered_json& value, std::initializer_list<std::string_view> keys) {
   if (value.is_object()) {
@@ -43,8 +46,8 @@ QString Masking::membersInText(const QString& jsonText, std::initializer_list<st
     parsed = JsonFields::parse(jsonText.toUtf8());
   } catch (const JsonReadError&) {
     // Masked before it is cut, so that no part of a token survives at the cut.
-    const QString masked = tokenLikeRuns(jsonText);
-    const bool cut = masked.size() > kExcerptLength;
+    const QString masked = tokenLikeRuns(jsonText.left(kMaskedLength));
+    const bool cut = masked.size() > kExcerptLength || jsonText.size() > kMaskedLength;
     return u"<not JSON, " % QString::number(jsonText.toUtf8().size()) % u" bytes: " % masked.left(kExcerptLength) %
            (cut ? QStringLiteral("…") : QString()) % u'>';
   }
