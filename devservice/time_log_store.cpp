@@ -19,6 +19,19 @@ Json optionalText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json();
 }
 
+// A screenshot record as the time-log view and the state file write it: they differ in how the time is written,
+// and the view adds where the file is stored.
+Json screenshotJson(const ScreenshotRecord& shot, Json receivedAt) {
+  return Json{{"id", shot.id},
+              {"capturedAt", shot.capturedAt},
+              {"activeApp", optionalText(shot.activeApp)},
+              {"timezone", optionalText(shot.timezone)},
+              {"fileName", shot.fileName},
+              {"contentType", shot.contentType},
+              {"size", shot.size},
+              {"receivedAt", std::move(receivedAt)}};
+}
+
 }  // namespace
 
 TimeLogStore::TimeLogStore(const Clock& clock) : m_clock(clock) {}
@@ -182,15 +195,9 @@ Json TimeLogStore::details(const TimeLog& log) const {
   json["activities"] = log.activities;
   Json screenshots = Json::array();
   for (const ScreenshotRecord& shot : log.screenshots) {
-    screenshots.push_back(Json{{"id", shot.id},
-                               {"capturedAt", shot.capturedAt},
-                               {"activeApp", optionalText(shot.activeApp)},
-                               {"timezone", optionalText(shot.timezone)},
-                               {"fileName", shot.fileName},
-                               {"contentType", shot.contentType},
-                               {"size", shot.size},
-                               {"storedPath", shot.storedPath},
-                               {"receivedAt", IsoTime::format(shot.receivedAt)}});
+    Json record = screenshotJson(shot, IsoTime::format(shot.receivedAt));
+    record["storedPath"] = shot.storedPath;
+    screenshots.push_back(std::move(record));
   }
   json["screenshots"] = std::move(screenshots);
   return json;
@@ -205,16 +212,8 @@ Json TimeLogStore::snapshot() const {
     Json events = Json::array();
     for (const auto& [event, at] : log.events) events.push_back(Json{{"type", event}, {"at", time(at)}});
     Json screenshots = Json::array();
-    for (const ScreenshotRecord& shot : log.screenshots) {
-      screenshots.push_back(Json{{"id", shot.id},
-                                 {"capturedAt", shot.capturedAt},
-                                 {"activeApp", optionalText(shot.activeApp)},
-                                 {"timezone", optionalText(shot.timezone)},
-                                 {"fileName", shot.fileName},
-                                 {"contentType", shot.contentType},
-                                 {"size", shot.size},
-                                 {"receivedAt", time(shot.receivedAt)}});
-    }
+    for (const ScreenshotRecord& shot : log.screenshots)
+      screenshots.push_back(screenshotJson(shot, time(shot.receivedAt)));
     logs.push_back(Json{{"id", log.id},
                         {"userId", log.userId},
                         {"project", Json{{"id", log.project.id}, {"name", log.project.name}}},
