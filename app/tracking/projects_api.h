@@ -1,5 +1,9 @@
 #pragma once
 
+#include "project.h"
+
+#include <QCoroTask>
+
 namespace vantrel {
 
 class ApiClient;
@@ -8,6 +12,9 @@ class ApiClient;
 class ProjectsApi {
  public:
   explicit ProjectsApi(ApiClient& apiClient) : m_apiClient(apiClient) {}
+
+  // Throws ApiError when the call fails and JsonReadError when the answer cannot be read.
+  QCoro::Task<ProjectListEnvelope> list();
 
  private:
   ApiClient& m_apiClient;

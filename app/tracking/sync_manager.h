@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 namespace vantrel {
@@ -14,11 +15,18 @@ class SyncManager : public QObject {
   explicit SyncManager(TrackingApi& trackingApi, QObject* parent = nullptr)
       : QObject(parent), m_trackingApi(trackingApi) {}
 
+  // A replay is running: no session may start until it ends.
+  bool isSyncing() const { return m_isSyncing; }
+
+  // Replays every stored session that waits for it. Nothing is recorded offline yet, so there is nothing to send.
+  QCoro::Task<> syncAll() { co_return; }
+
  signals:
   void changed();
 
  private:
   TrackingApi& m_trackingApi;
+  bool m_isSyncing = false;
 };
 
 }  // namespace vantrel

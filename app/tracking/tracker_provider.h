@@ -1,15 +1,170 @@
 #pragma once
 
 #include "core/state_holder.h"
+#include "core/timers.h"
+#include "project.h"
+#include "project_cache.h"
+#include "session_record.h"
+#include "session_storage.h"
+#include "timer_status.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace vantrel {
 
-// The tracking controller: the running session's state as the screens and the tray observe it.
+class Clock;
+class ConnectivityService;
+class ProjectsApi;
+class StorageService;
+class SyncManager;
+class TrackingApi;
+class UserService;
+
+// The tracking controller: the one owner of the timer. It keeps the session's state machine (idle → active ⇄ paused
+// → completed → idle), opens, pauses, resumes, stops and submits the service's time log, measures the tracked time
+// on the injected clock, holds the project list and the selection, and gives the screens their figures and texts.
+//
+// Every operation completes normally: a failure becomes a log line, an error message (the view state) or nothing,
+// as each operation says. Local state changes before a request goes out, so the screens follow a tap at once and
+// a request that fails afterwards changes nothing the user sees.
 class TrackerProvider : public StateHolder {
   Q_OBJECT
 
  public:
-  using StateHolder::StateHolder;
+  using Duration = std::chrono::milliseconds;
+  using Seconds = std::chrono::seconds;
+
+  struct Deps {
+    TrackingApi& trackingApi;
+    ProjectsApi& projectsApi;
+    UserService& userService;
+    StorageService& storage;
+    ConnectivityService& connectivity;
+    SyncManager& sync;
+    const Clock& clock;
+    Timers& timers;
+  };
+
+  // A profile may ask for screenshots more often than this; the schedule never runs faster.
+  static constexpr Seconds kMinScreenshotInterval{60};
+  static constexpr Seconds kDefaultScreenshotInterval{600};
+
+  explicit TrackerProvider(Deps deps, QObject* parent = nullptr);
+  ~TrackerProvider() override;
+
+  // --- Projects
+  const QList<Project>& projects() const { return m_projects; }
+  const std::optional<Project>& selectedProject() const { return m_selectedProject; }
+  const QString& searchQuery() const { return m_searchQuery; }
+  bool projectsLoading() const { return m_projectsLoading; }
+  bool projectsLoaded() const { return m_projectsLoaded; }
+  const std::optional<QString>& projectsError() const { return m_projectsError; }
+  bool hasProjects() const { return !m_projects.isEmpty(); }
+  // The projects whose name holds the search text, ignoring case; all of them while the text is blank.
+  QList<Project> filteredProjects() const;
+
+  // Online: the service's list (kept in the cache); on failure or offline: the cached one. Never fails.
+  QCoro::Task<> fetchProjects();
+  void selectProject(const Project& project);
+  void setSearchQuery(const QString& text);
+
+  // --- The session
+  TimerStatus status() const { return m_status; }
+  const std::optional<QString>& timeLogId() const { return m_timeLogId; }
+  const std::optional<QDateTime>& startedAt() const { return m_startedAt; }
+  Duration todayCompleted() const { return m_todayCompleted; }
+  Duration lastSessionDuration() const { return m_lastSessionDuration; }
+  const std::optional<QDateTime>& lastSessionStartedAt() const { return m_lastSessionStartedAt; }
+  Seconds screenshotInterval() const { return m_screenshotInterval; }
+  const QStringList& sessionScreenshots() const { return m_sessionScreenshots; }
+  const std::optional<QDateTime>& lastScreenshotAt() const { return m_lastScreenshotAt; }
+  const std::optional<SessionRecord>& offlineSession() const { return m_offlineSession; }
+  bool isStarting() const { return m_isStarting; }
+  bool isTicking() const { return m_ticker != nullptr; }
+  // Set when the service refused a start because a time log of the user is still open.
+  bool hasUnendedSession() const { return m_hasUnendedSession; }
+  const std::optional<QString>& unendedTimeLogId() const { return m_unendedTimeLogId; }
+  bool unendedActionBusy() const { return m_unendedActionBusy; }
+
+  QCoro::Task<> start();
+  QCoro::Task<> pause();
+  QCoro::Task<> resume();
+  QCoro::Task<> end();
+  // Reopens the session that just ended, locally: its time log stays the one that was stopped.
+  QCoro::Task<> resumeAfterDayComplete();
+  QCoro::Task<> submitTimesheet();
+  // Replays sessions recorded offline when nothing runs and the network is there.
+  QCoro::Task<> trySync();
+
+  // --- What the screens show
+  // Tracked time without the pauses, up to now.
+  Duration elapsed() const;
+  // todayCompleted, plus the running session.
+  Duration todayTotal() const;
+  QString elapsedText() const;
+  QString todayText() const;
+  QString lastSessionText() const;
+  int screenshotCount() const { return int(m_sessionScreenshots.size()); }
+  std::optional<QString> latestScreenshot() const;
+  std::optional<QString> lastScreenshotAgeText() const;
+  std::optional<QString> startedAtLabel() const;
+  QString statusLine() const;
+
+ private:
+  void applyFetchedProjects(QList<Project> projects);
+  QCoro::Task<bool> openOnlineSession(QString projectId);
+  QCoro::Task<> refreshScreenshotInterval();
+  void startTicker();
+  void onTick();
+  void stopSessionTimers();
+  // Part of every transition that the next start would need to take the session over after a restart.
+  void saveLiveSession();
+  void removeLiveSession();
+  // What an unended time log's refusal names: its id in lower case, "unknown", or none for another failure.
+  static std::optional<QString> unendedTimeLogIn(const QString& errorText);
+
+  // Seams the capture and offline work fill in: the screenshot folder's purge before a start, the capture
+  // schedule, and a session recorded without the service.
+  QCoro::Task<> purgeScreenshotFolder();
+  void startCaptureSchedule();
+  QCoro::Task<> startOfflineSession();
+
+  Deps m_deps;
+  ProjectCache m_projectCache;
+  SessionStorage m_sessionStorage;
+
+  QList<Project> m_projects;
+  std::optional<Project> m_selectedProject;
+  QString m_searchQuery;
+  bool m_projectsLoading = false;
+  bool m_projectsLoaded = false;
+  std::optional<QString> m_projectsError;
+
+  TimerStatus m_status = TimerStatus::idle;
+  std::optional<QString> m_timeLogId;
+  std::optional<QDateTime> m_startedAt;
+  Duration m_elapsedBase{0};
+  std::optional<QDateTime> m_segmentStart;
+  Duration m_todayCompleted{0};
+  Duration m_lastSessionDuration{0};
+  std::optional<QDateTime> m_lastSessionStartedAt;
+  Seconds m_screenshotInterval = kDefaultScreenshotInterval;
+  QStringList m_sessionScreenshots;
+  std::optional<QDateTime> m_lastScreenshotAt;
+  std::optional<SessionRecord> m_offlineSession;
+  bool m_isStarting = false;
+  bool m_hasUnendedSession = false;
+  std::optional<QString> m_unendedTimeLogId;
+  bool m_unendedActionBusy = false;
+  std::unique_ptr<TimerHandle> m_ticker;
+  std::unique_ptr<TimerHandle> m_captureTimer;
 };
 
 }  // namespace vantrel

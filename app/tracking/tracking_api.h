@@ -1,15 +1,31 @@
 #pragma once
 
+#include "time_log.h"
+
+#include <QCoroTask>
+#include <QString>
+
 namespace vantrel {
 
 class ApiClient;
 
-// The time-log endpoints of the service.
+// The time-log endpoints of the service. Pause, resume and stop name no time log: the service applies them to the
+// user's open one. Each throws ApiError when the call fails (its text holds the service's message) and
+// JsonReadError when the answer cannot be read.
 class TrackingApi {
  public:
   explicit TrackingApi(ApiClient& apiClient) : m_apiClient(apiClient) {}
 
+  QCoro::Task<TimeLogEnvelope> start(QString projectId);
+  QCoro::Task<> pause();
+  QCoro::Task<> resume();
+  QCoro::Task<> stop();
+  QCoro::Task<> submit(QString timeLogId);
+
  private:
+  // A POST whose answer is read as the plain envelope and otherwise ignored.
+  QCoro::Task<> post(QString path, std::optional<Json> body);
+
   ApiClient& m_apiClient;
 };
 

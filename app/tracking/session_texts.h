@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vantrel {
+
+// The texts the screens show for a session's figures. Every part of a duration is truncated, never rounded.
+class SessionTexts {
+ public:
+  using Seconds = std::chrono::seconds;
+
+  // "01:02:05"; a hundred hours and more show every hour digit.
+  static QString clock(Seconds elapsed);
+  // "1h 05m", "0h 00m".
+  static QString hoursMinutes(Seconds duration);
+  // "59 sec ago", "1 min ago", "1 hr ago".
+  static QString age(Seconds sinceCapture);
+  // "Started at 12:07 AM" for a local start time.
+  static QString startedAt(const QDateTime& localStart);
+};
+
+}  // namespace vantrel
