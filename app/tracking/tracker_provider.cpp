@@ -122,9 +122,13 @@ QCoro::Task<> TrackerProvider::start() {
   notifyChanged();
 
   co_await purgeScreenshotFolder();
-  const bool online = co_await m_deps.connectivity.isOnline();
-  const auto started = co_await attempt(online ? openOnlineSession(projectId) : startOfflineSession());
-  if (!started) startFailed(started);
+  if (co_await m_deps.connectivity.isOnline()) {
+    const auto started = co_await attempt(openOnlineSession(projectId));
+    if (!started) startFailed(started);
+  } else {
+    const auto started = co_await attempt(startOfflineSession());
+    if (!started) startFailed(started);
+  }
 
   m_isStarting = false;
   notifyChanged();
