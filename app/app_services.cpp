@@ -51,9 +51,9 @@ QCoro::Task<> AppServices::registerServices() {
 
 AppContext& AppServices::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
-  m_tracker = std::make_unique<TrackerProvider>(TrackerProvider::Deps{
-      m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(), m_storage,
-      m_connectivity, m_locator.get<SyncManager>(), m_ports.clock, m_ports.timers});
+  m_tracker = std::make_unique<TrackerProvider>(
+      TrackerProvider::Deps{m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(),
+                            m_storage, m_connectivity, m_locator.get<SyncManager>(), m_ports.clock, m_ports.timers});
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Deps{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                              m_ports.timers});

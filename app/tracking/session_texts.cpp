@@ -34,8 +34,7 @@ QString SessionTexts::startedAt(const QDateTime& localStart) {
   const QTime time = localStart.toLocalTime().time();
   const int hour = time.hour();
   const int shownHour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-  return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) %
-         (hour < 12 ? u" AM" : u" PM");
+  return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
 }
 
 }  // namespace vantrel

@@ -29,10 +29,7 @@ void logFailure(const QString& what, const StepFailure& failure) {
 }  // namespace
 
 TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
-    : StateHolder(parent),
-      m_deps(deps),
-      m_projectCache(deps.storage),
-      m_sessionStorage(deps.storage, deps.clock) {
+    : StateHolder(parent), m_deps(deps), m_projectCache(deps.storage), m_sessionStorage(deps.storage, deps.clock) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
@@ -168,8 +165,7 @@ void TrackerProvider::startFailed(const StepFailure& failure) {
 std::optional<QString> TrackerProvider::unendedTimeLogIn(const QString& errorText) {
   const QString text = errorText.toLower();
   if (!text.contains(u"already have") || !text.contains(u"timer")) return std::nullopt;
-  static const QRegularExpression uuid(
-      QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+  static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
   const QRegularExpressionMatch match = uuid.match(text);
   return match.hasMatch() ? match.captured(0) : QStringLiteral("unknown");
 }

@@ -13,11 +13,16 @@ class TestSessionTexts : public QObject {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("hoursMinutes");
-    QTest::newRow("zero") << qint64(0) << "00:00:00" << "0h 00m";
-    QTest::newRow("3,725 s") << qint64(3725) << "01:02:05" << "1h 02m";
-    QTest::newRow("minutes truncated") << qint64(3599) << "00:59:59" << "0h 59m";
-    QTest::newRow("a hundred hours") << qint64(360000) << "100:00:00" << "100h 00m";
-    QTest::newRow("more than a hundred") << qint64(1000 * 3600 + 61) << "1000:01:01" << "1000h 01m";
+    QTest::newRow("zero") << qint64(0) << "00:00:00"
+                          << "0h 00m";
+    QTest::newRow("3,725 s") << qint64(3725) << "01:02:05"
+                             << "1h 02m";
+    QTest::newRow("minutes truncated") << qint64(3599) << "00:59:59"
+                                       << "0h 59m";
+    QTest::newRow("a hundred hours") << qint64(360000) << "100:00:00"
+                                     << "100h 00m";
+    QTest::newRow("more than a hundred") << qint64(1000 * 3600 + 61) << "1000:01:01"
+                                         << "1000h 01m";
   }
 
   void durations() {

@@ -128,8 +128,7 @@ class TestTrackerProvider : public DevServiceSuite {
     const QJsonArray journal = service().journal();
     QCOMPARE(trackingCalls(journal), QStringList({"start", "pause", "resume", "stop", "submit"}));
     const QJsonArray submitted = service().journal(kSubmit);
-    QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(),
-             *timeLogId);
+    QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(), *timeLogId);
     QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("submitted"));
   }
 
@@ -226,9 +225,12 @@ class TestTrackerProvider : public DevServiceSuite {
     QTest::newRow("open timer named in upper case")
         << 409 << "You already have an active timer (7A0F1A52-3D7E-4F38-9A61-2C4D8E9F1A07)"
         << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07";
-    QTest::newRow("open timer without an id") << 409 << "You already have a running timer" << "unknown";
-    QTest::newRow("timer but not already have") << 409 << "Timer service unavailable" << "";
-    QTest::newRow("server error") << 500 << "Database down" << "";
+    QTest::newRow("open timer without an id") << 409 << "You already have a running timer"
+                                              << "unknown";
+    QTest::newRow("timer but not already have") << 409 << "Timer service unavailable"
+                                                << "";
+    QTest::newRow("server error") << 500 << "Database down"
+                                  << "";
   }
 
   void startRefusals() {
@@ -340,11 +342,10 @@ class TestTrackerProvider : public DevServiceSuite {
   void searchRules() {
     QFETCH(QString, query);
     QFETCH(QStringList, shown);
-    QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Website Redesign"}},
-                                             QJsonObject{{"id", "2"}, {"name", "Mobile App"}},
-                                             QJsonObject{{"id", "3"}, {"name", "Appstore Listing"}},
-                                             QJsonObject{{"id", "4"}},  // no name: matches no search
-                                             QJsonObject{{"id", "5"}, {"name", "Internal Tools"}}}));
+    QVERIFY(service().setProjects(QJsonArray{
+        QJsonObject{{"id", "1"}, {"name", "Website Redesign"}}, QJsonObject{{"id", "2"}, {"name", "Mobile App"}},
+        QJsonObject{{"id", "3"}, {"name", "Appstore Listing"}}, QJsonObject{{"id", "4"}},  // no name: matches no search
+        QJsonObject{{"id", "5"}, {"name", "Internal Tools"}}}));
     awaitTask(tracker().fetchProjects());
     tracker().setSearchQuery(query);
     QStringList names;
@@ -391,8 +392,10 @@ class TestTrackerProvider : public DevServiceSuite {
     tracker().selectProject(tracker().projects().first());
     if (!cached) awaitTask(m_app->storage.remove(QStringLiteral("cached_projects")));
     QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Renamed"}}}));
-    if (offline) m_app->reachability.kinds = {ConnectionKind::none};
-    else QVERIFY(service().failNext(kProjects, 500, "Projects down"));
+    if (offline)
+      m_app->reachability.kinds = {ConnectionKind::none};
+    else
+      QVERIFY(service().failNext(kProjects, 500, "Projects down"));
     LogCapture logs;
 
     awaitTask(tracker().fetchProjects());
@@ -420,11 +423,12 @@ class TestTrackerProvider : public DevServiceSuite {
     QTest::newRow("minutes when no rate")
         << QJsonObject{{"screenshotsPerTenMinutes", 0}, {"screenshotIntervalMinutes", 5}} << 300;
     QTest::newRow("absurd rate: the floor") << QJsonObject{{"screenshotsPerTenMinutes", 5000}} << 60;
-    QTest::newRow("a day at most")
-        << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null}, {"screenshotIntervalMinutes", 1e15}} << 86400;
-    QTest::newRow("neither: unchanged")
-        << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null}, {"screenshotIntervalMinutes", QJsonValue::Null}}
-        << 600;
+    QTest::newRow("a day at most") << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null},
+                                                  {"screenshotIntervalMinutes", 1e15}}
+                                   << 86400;
+    QTest::newRow("neither: unchanged") << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null},
+                                                       {"screenshotIntervalMinutes", QJsonValue::Null}}
+                                        << 600;
     QTest::newRow("wrong type: unchanged") << QJsonObject{{"screenshotsPerTenMinutes", "often"}} << 600;
   }
 
