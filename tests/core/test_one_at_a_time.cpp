@@ -48,8 +48,8 @@ class TestOneAtATime : public QObject {
       time.advance(100ms);
       QCoreApplication::processEvents();
     }
-    QCOMPARE(events, QStringList({"pause begins", "pause ends", "resume begins", "resume ends", "stop begins",
-                                  "stop ends"}));
+    QCOMPARE(events,
+             QStringList({"pause begins", "pause ends", "resume begins", "resume ends", "stop begins", "stop ends"}));
     test::awaitTask(std::move(third));
   }
 
