@@ -51,15 +51,16 @@ QCoro::Task<> AppServices::registerServices() {
 
 AppContext& AppServices::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
-  m_tracker = std::make_unique<TrackerProvider>(TrackerProvider::Deps{
-      m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(), m_storage,
-      m_connectivity, m_locator.get<SyncManager>(), m_ports.clock, m_ports.timers});
+  m_tracker = std::make_unique<TrackerProvider>(
+      TrackerProvider::Deps{m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(),
+                            m_storage, m_connectivity, m_locator.get<SyncManager>(), m_ports.clock, m_ports.timers});
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Deps{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
-                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>()});
+                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>(),
+                                 m_ports.windowControl});
   return *m_context;
 }
 
