@@ -22,6 +22,8 @@ ApiRequest ApiRequest::post(QString path) {
   ApiRequest request;
   request.method = "POST";
   request.path = std::move(path);
+  // A POST without a body (pause, resume, stop) still declares JSON, as the service expects of every call.
+  request.headers = jsonHeaders();
   return request;
 }
 
@@ -33,6 +35,8 @@ ApiRequest ApiRequest::json(Json body) && {
 
 ApiRequest ApiRequest::form(MultipartForm body) && {
   formBody = std::make_shared<const MultipartForm>(std::move(body));
+  // The transport sets the multipart type with its boundary; an upload declares nothing else.
+  headers.clear();
   return std::move(*this);
 }
 

@@ -24,7 +24,7 @@ struct MultipartForm {
 //
 //   client.send(ApiRequest::post("/api/v1/auth/desktop/poll").json(body).withoutToken())
 //
-// A GET or a JSON body goes with "Accept" and "Content-Type" both "application/json"; a form sets its own
+// Every request goes with "Accept" and "Content-Type" both "application/json", except a form: it sets its own
 // multipart content type.
 struct ApiRequest {
   using Headers = QList<std::pair<QString, QString>>;

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <chrono>
+
 namespace vantrel {
 
 // The one way the app reads the time, so tests can run on virtual time.
@@ -13,11 +15,17 @@ class Clock {
   virtual QDateTime now() const = 0;
 
   QDateTime nowUtc() const { return now().toUTC(); }
+
+  // A reading that moves on with real time only, whatever the wall clock does: the user or the network may set
+  // the wall clock back or forward an hour in the middle of a session, and tracked time must not follow it.
+  virtual std::chrono::milliseconds steadyNow() const = 0;
 };
 
 class SystemClock final : public Clock {
  public:
   QDateTime now() const override { return QDateTime::currentDateTime(); }
+  // Counts the time the machine slept too, as the service's time log does.
+  std::chrono::milliseconds steadyNow() const override;
 };
 
 }  // namespace vantrel

@@ -111,7 +111,8 @@ std::optional<QDateTime> JsonFields::optionalDateTimeStrict(const Json& object, 
   const auto text = optionalString(object, key);
   if (!text) return std::nullopt;
   auto parsed = DateTimeForms::parse(*text);
-  if (!parsed) throw JsonReadError("\"" + std::string(key) + "\" is not a date-time: " + text->toStdString());
+  // The text is not quoted: it is the service's, and the error ends up in logs and reports.
+  if (!parsed) throw JsonReadError("\"" + std::string(key) + "\" is not a date-time");
   return parsed;
 }
 

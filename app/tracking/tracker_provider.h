@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "core/state_holder.h"
 #include "core/timers.h"
 #include "project.h"
@@ -118,8 +119,9 @@ class TrackerProvider : public StateHolder {
   QString statusLine() const;
 
  private:
-  void applyFetchedProjects(QList<Project> projects);
-  QCoro::Task<bool> openOnlineSession(QString projectId);
+  QCoro::Task<> loadProjectsFromService();
+  QCoro::Task<> openOnlineSession(QString projectId);
+  void startFailed(const StepFailure& failure);
   QCoro::Task<> refreshScreenshotInterval();
   void startTicker();
   void onTick();
@@ -151,7 +153,8 @@ class TrackerProvider : public StateHolder {
   std::optional<QString> m_timeLogId;
   std::optional<QDateTime> m_startedAt;
   Duration m_elapsedBase{0};
-  std::optional<QDateTime> m_segmentStart;
+  // The steady reading when the running stretch began; none unless active.
+  std::optional<Duration> m_segmentStart;
   Duration m_todayCompleted{0};
   Duration m_lastSessionDuration{0};
   std::optional<QDateTime> m_lastSessionStartedAt;
@@ -163,6 +166,8 @@ class TrackerProvider : public StateHolder {
   bool m_hasUnendedSession = false;
   std::optional<QString> m_unendedTimeLogId;
   bool m_unendedActionBusy = false;
+  // Counts the session's transitions, so that a step that waited can tell whether the user acted meanwhile.
+  quint64 m_transitions = 0;
   std::unique_ptr<TimerHandle> m_ticker;
   std::unique_ptr<TimerHandle> m_captureTimer;
 };

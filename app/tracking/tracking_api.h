@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/one_at_a_time.h"
 #include "time_log.h"
 
 #include <QCoroTask>
@@ -9,9 +10,12 @@ namespace vantrel {
 
 class ApiClient;
 
-// The time-log endpoints of the service. Pause, resume and stop name no time log: the service applies them to the
-// user's open one. Each throws ApiError when the call fails (its text holds the service's message) and
-// JsonReadError when the answer cannot be read.
+// The time-log endpoints of the service. Each throws ApiError when the call fails (its text holds the service's
+// message) and JsonReadError when the answer cannot be read.
+//
+// Pause, resume and stop name no time log: the service applies them to the user's open one, so they must reach it in
+// the order they were made. The requests go one after the other: a pause tapped while a resume is on its way, or a
+// start right after a stop, is sent only when the one before it has been answered (or has failed).
 class TrackingApi {
  public:
   explicit TrackingApi(ApiClient& apiClient) : m_apiClient(apiClient) {}
@@ -27,6 +31,7 @@ class TrackingApi {
   QCoro::Task<> post(QString path, std::optional<Json> body);
 
   ApiClient& m_apiClient;
+  OneAtATime m_inOrder;
 };
 
 }  // namespace vantrel

@@ -16,7 +16,9 @@ class FixedReachability final : public NetworkReachability {
   QCoro::Task<QList<ConnectionKind>> currentKinds() override {
     ++queries;
     if (broken) throw std::runtime_error("reachability unavailable");
-    co_return kinds;
+    // A copy: g++ 12 moves a member named in co_return, which would leave the network empty after one query.
+    QList<ConnectionKind> now = kinds;
+    co_return now;
   }
 
   // Changes the connection and announces it, as the platform would.

@@ -18,16 +18,21 @@ class VirtualTime::Handle final : public TimerHandle {
   std::shared_ptr<Entry> m_entry;
 };
 
-VirtualTime::VirtualTime(QDateTime start) : m_now(std::move(start)) {}
+VirtualTime::VirtualTime(QDateTime start) : m_spec(start.timeSpec()), m_wallOffsetMs(start.toMSecsSinceEpoch()) {}
+
+void VirtualTime::setNow(const QDateTime& now) {
+  m_spec = now.timeSpec();
+  m_wallOffsetMs = now.toMSecsSinceEpoch() - m_steadyMs;
+}
 
 std::unique_ptr<TimerHandle> VirtualTime::start(Duration delay, bool repeat, std::function<void()> onFire) {
   auto entry = std::make_shared<Entry>(Entry{delay, repeat, std::move(onFire)});
-  m_timers.emplace(std::make_pair(m_now.toMSecsSinceEpoch() + delay.count(), m_nextId++), entry);
+  m_timers.emplace(std::make_pair(m_steadyMs + delay.count(), m_nextId++), entry);
   return std::make_unique<Handle>(entry);
 }
 
 int VirtualTime::pendingTimersWithin(Duration window) const {
-  const qint64 limit = m_now.toMSecsSinceEpoch() + window.count();
+  const qint64 limit = m_steadyMs + window.count();
   return int(std::count_if(m_timers.begin(), m_timers.end(), [limit](const auto& timer) {
     return !timer.second->cancelled && timer.first.first <= limit;
   }));
@@ -35,18 +40,18 @@ int VirtualTime::pendingTimersWithin(Duration window) const {
 
 std::optional<Timers::Duration> VirtualTime::nextDue() const {
   for (const auto& [due, entry] : m_timers) {
-    if (!entry->cancelled) return Duration(due.first - m_now.toMSecsSinceEpoch());
+    if (!entry->cancelled) return Duration(due.first - m_steadyMs);
   }
   return std::nullopt;
 }
 
 void VirtualTime::advance(Duration by) {
-  const qint64 target = m_now.toMSecsSinceEpoch() + by.count();
+  const qint64 target = m_steadyMs + by.count();
   while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
     auto node = m_timers.extract(m_timers.begin());
     auto& entry = node.mapped();
     if (entry->cancelled) continue;
-    m_now = QDateTime::fromMSecsSinceEpoch(node.key().first, m_now.timeSpec());
+    m_steadyMs = node.key().first;
     if (entry->repeat) {
       m_timers.emplace(std::make_pair(node.key().first + std::max<qint64>(1, entry->interval.count()), m_nextId++),
                        entry);
@@ -55,7 +60,7 @@ void VirtualTime::advance(Duration by) {
     auto fire = entry->onFire;
     fire();
   }
-  m_now = QDateTime::fromMSecsSinceEpoch(target, m_now.timeSpec());
+  m_steadyMs = target;
 }
 
 }  // namespace vantrel::test

@@ -11,17 +11,20 @@
 
 namespace vantrel::test {
 
-// A clock and timers on virtual time: advance() fires every due timer in order, instantly.
+// A clock and timers on virtual time: advance() fires every due timer in order, instantly. The wall clock can
+// also jump (setNow) as a user or the network may set it; timers and the steady reading go on unmoved.
 class VirtualTime final : public Clock, public Timers {
  public:
   explicit VirtualTime(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::LocalTime));
 
-  QDateTime now() const override { return m_now; }
+  QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_steadyMs + m_wallOffsetMs, m_spec); }
+  std::chrono::milliseconds steadyNow() const override { return std::chrono::milliseconds(m_steadyMs); }
   std::unique_ptr<TimerHandle> start(Duration delay, bool repeat, std::function<void()> onFire) override;
 
   // Moves time forward, firing each timer that falls due, at its due time, in order.
   void advance(Duration by);
-  void setNow(const QDateTime& now) { m_now = now; }
+  // Sets the wall clock without time passing.
+  void setNow(const QDateTime& now);
   // Running timers that fire within `window` from now.
   int pendingTimersWithin(Duration window) const;
   // How long until the earliest running timer fires; none when no timer runs. Lets a test wait until
@@ -33,9 +36,11 @@ class VirtualTime final : public Clock, public Timers {
   class Handle;
   friend class Handle;
 
-  QDateTime m_now;
+  Qt::TimeSpec m_spec;
+  qint64 m_steadyMs = 0;
+  qint64 m_wallOffsetMs;
   quint64 m_nextId = 0;
-  // Keyed by (due time, creation order) so equal deadlines fire in the order they were set.
+  // Keyed by (steady due time, creation order) so equal deadlines fire in the order they were set.
   std::map<std::pair<qint64, quint64>, std::shared_ptr<Entry>> m_timers;
 };
 

@@ -1,0 +1,40 @@
+#include "session_texts.h"
+
+#include <QStringBuilder>
+
+namespace vantrel {
+namespace {
+
+QString twoDigits(qint64 value) {
+  return QString::number(value).rightJustified(2, u'0');
+}
+
+}  // namespace
+
+QString SessionTexts::clock(Seconds elapsed) {
+  const qint64 seconds = std::max<qint64>(0, elapsed.count());
+  return twoDigits(seconds / 3600) % u':' % twoDigits(seconds / 60 % 60) % u':' % twoDigits(seconds % 60);
+}
+
+QString SessionTexts::hoursMinutes(Seconds duration) {
+  const qint64 seconds = std::max<qint64>(0, duration.count());
+  return QString::number(seconds / 3600) % u"h " % twoDigits(seconds / 60 % 60) % u'm';
+}
+
+QString SessionTexts::age(Seconds sinceCapture) {
+  // A wall clock set back makes a capture look as if it were taken in the future: it is brand new.
+  const qint64 seconds = std::max<qint64>(0, sinceCapture.count());
+  const qint64 minutes = seconds / 60;
+  if (seconds < 60) return QString::number(seconds) % u" sec ago";
+  if (minutes > 59) return QString::number(minutes / 60) % u" hr ago";
+  return QString::number(minutes) % u" min ago";
+}
+
+QString SessionTexts::startedAt(const QDateTime& localStart) {
+  const QTime time = localStart.toLocalTime().time();
+  const int hour = time.hour();
+  const int shownHour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+  return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,379 @@
+#include "tracker_provider.h"
+
+#include "account/user_service.h"
+#include "connectivity_service.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "projects_api.h"
+#include "session_texts.h"
+#include "sync_manager.h"
+#include "tracking_api.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+namespace {
+
+const QString kTag = QStringLiteral("TrackerProvider");
+const QString kCouldNotLoadProjects = QStringLiteral("Could not load projects");
+
+using std::chrono::duration_cast;
+
+void logFailure(const QString& what, const StepFailure& failure) {
+  log(kTag, what % failure.error(), failure.error(), failure.trace());
+}
+
+}  // namespace
+
+TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
+    : StateHolder(parent), m_deps(deps), m_projectCache(deps.storage), m_sessionStorage(deps.storage, deps.clock) {
+  connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
+    if (online) trySync();
+  });
+}
+
+TrackerProvider::~TrackerProvider() = default;
+
+// --- Projects
+
+QList<Project> TrackerProvider::filteredProjects() const {
+  if (m_searchQuery.trimmed().isEmpty()) return m_projects;
+  // Only a blank text is trimmed: a leading space is part of what the user looks for ("App" vs " App").
+  const QString needle = m_searchQuery.toLower();
+  QList<Project> matches;
+  for (const Project& project : m_projects) {
+    if (project.name.value_or(QString()).toLower().contains(needle)) matches << project;
+  }
+  return matches;
+}
+
+QCoro::Task<> TrackerProvider::fetchProjects() {
+  m_projectsLoading = true;
+  m_projectsError.reset();
+  notifyChanged();
+  if (co_await m_deps.connectivity.isOnline()) {
+    const auto loaded = co_await attempt(loadProjectsFromService());
+    if (!loaded) {
+      logFailure(QStringLiteral("fetchProjects failed: "), loaded);
+      const QList<Project> cached = m_projectCache.load();
+      // An empty cache keeps the list on display as it was: it is still better than nothing.
+      if (cached.isEmpty()) {
+        m_projectsError = kCouldNotLoadProjects;
+      } else {
+        m_projects = cached;
+        m_projectsError.reset();
+      }
+    }
+  } else {
+    m_projects = m_projectCache.load();
+    m_projectsError = m_projects.isEmpty() ? std::optional(kCouldNotLoadProjects) : std::nullopt;
+  }
+  m_projectsLoading = false;
+  m_projectsLoaded = true;
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::loadProjectsFromService() {
+  const ProjectListEnvelope envelope = co_await m_deps.projectsApi.list();
+  m_projects = envelope.data ? envelope.data->projects : QList<Project>();
+  m_projectsError.reset();
+  co_await m_projectCache.save(m_projects);
+  if (m_selectedProject) {
+    const auto stillAssigned = std::any_of(m_projects.begin(), m_projects.end(), [this](const Project& project) {
+      return project.id == m_selectedProject->id;
+    });
+    if (!stillAssigned) m_selectedProject.reset();
+  }
+}
+
+void TrackerProvider::selectProject(const Project& project) {
+  m_selectedProject = project;
+  notifyChanged();
+}
+
+void TrackerProvider::setSearchQuery(const QString& text) {
+  m_searchQuery = text;
+  notifyChanged();
+}
+
+// --- The session
+
+QCoro::Task<> TrackerProvider::start() {
+  if (m_status == TimerStatus::active || m_status == TimerStatus::paused) co_return;
+  // A second start while the first is on its way would open a second time log.
+  if (m_isStarting) co_return;
+  if (!m_selectedProject || m_selectedProject->id.value_or(QString()).isEmpty()) {
+    setError(QStringLiteral("Select a project before you start tracking"));
+    co_return;
+  }
+  if (m_deps.sync.isSyncing()) {
+    setError(QStringLiteral("Syncing earlier offline work — try again in a moment"));
+    co_return;
+  }
+  // The project is taken now: the user may pick another one while the start is on its way.
+  const QString projectId = *m_selectedProject->id;
+  m_isStarting = true;
+  notifyChanged();
+
+  co_await purgeScreenshotFolder();
+  if (co_await m_deps.connectivity.isOnline()) {
+    const auto started = co_await attempt(openOnlineSession(projectId));
+    if (!started) startFailed(started);
+  } else {
+    const auto started = co_await attempt(startOfflineSession());
+    if (!started) startFailed(started);
+  }
+
+  m_isStarting = false;
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::openOnlineSession(QString projectId) {
+  const TimeLogEnvelope envelope = co_await m_deps.trackingApi.start(std::move(projectId));
+  const std::optional<TimeLog> timeLog = envelope.data ? envelope.data->timeLog : std::nullopt;
+  m_timeLogId = timeLog ? timeLog->id : std::nullopt;
+  m_status = TimerStatus::active;
+  m_startedAt = timeLog && timeLog->startedAt ? timeLog->startedAt->toLocalTime() : m_deps.clock.now();
+  m_elapsedBase = Duration(0);
+  m_segmentStart = m_deps.clock.steadyNow();
+  m_sessionScreenshots.clear();
+  m_lastScreenshotAt.reset();
+  const quint64 session = ++m_transitions;
+  notifyChanged();
+
+  co_await refreshScreenshotInterval();
+  // Paused or ended while the profile was on its way: that action has set the timers as they must be.
+  if (m_transitions != session) co_return;
+  startTicker();
+  startCaptureSchedule();
+  saveLiveSession();
+}
+
+void TrackerProvider::startFailed(const StepFailure& failure) {
+  logFailure(QStringLiteral("start tracking failed: "), failure);
+  if (const auto unended = unendedTimeLogIn(failure.error())) {
+    m_hasUnendedSession = true;
+    m_unendedTimeLogId = unended;
+    return;
+  }
+  setError(QStringLiteral("Could not start tracking"));
+}
+
+std::optional<QString> TrackerProvider::unendedTimeLogIn(const QString& errorText) {
+  const QString text = errorText.toLower();
+  if (!text.contains(u"already have") || !text.contains(u"timer")) return std::nullopt;
+  static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+  const QRegularExpressionMatch match = uuid.match(text);
+  return match.hasMatch() ? match.captured(0) : QStringLiteral("unknown");
+}
+
+QCoro::Task<> TrackerProvider::pause() {
+  if (m_status != TimerStatus::active) co_return;
+  stopSessionTimers();
+  m_elapsedBase = elapsed();
+  m_segmentStart.reset();
+  m_status = TimerStatus::paused;
+  ++m_transitions;
+  saveLiveSession();
+  notifyChanged();
+  const auto sent = co_await attempt(m_deps.trackingApi.pause());
+  if (!sent) logFailure(QStringLiteral("pause tracking failed: "), sent);
+}
+
+QCoro::Task<> TrackerProvider::resume() {
+  if (m_status != TimerStatus::paused) co_return;
+  m_status = TimerStatus::active;
+  m_segmentStart = m_deps.clock.steadyNow();
+  ++m_transitions;
+  startTicker();
+  startCaptureSchedule();
+  saveLiveSession();
+  notifyChanged();
+  const auto sent = co_await attempt(m_deps.trackingApi.resume());
+  if (!sent) logFailure(QStringLiteral("resume tracking failed: "), sent);
+}
+
+QCoro::Task<> TrackerProvider::end() {
+  if (m_status != TimerStatus::active && m_status != TimerStatus::paused) co_return;
+  const Duration duration = elapsed();
+  stopSessionTimers();
+  m_lastSessionDuration = duration;
+  m_lastSessionStartedAt = m_startedAt;
+  m_todayCompleted += duration;
+  m_elapsedBase = Duration(0);
+  m_segmentStart.reset();
+  m_status = TimerStatus::completed;
+  m_startedAt.reset();
+  m_lastScreenshotAt.reset();
+  ++m_transitions;
+  removeLiveSession();
+  notifyChanged();
+  const auto sent = co_await attempt(m_deps.trackingApi.stop());
+  if (!sent) logFailure(QStringLiteral("stop tracking failed: "), sent);
+}
+
+QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
+  if (m_status != TimerStatus::completed) co_return;
+  m_todayCompleted -= m_lastSessionDuration;
+  m_elapsedBase = m_lastSessionDuration;
+  m_segmentStart = m_deps.clock.steadyNow();
+  m_startedAt = m_lastSessionStartedAt.value_or(m_deps.clock.now());
+  m_lastSessionDuration = Duration(0);
+  m_lastSessionStartedAt.reset();
+  m_status = TimerStatus::active;
+  ++m_transitions;
+  startTicker();
+  startCaptureSchedule();
+  saveLiveSession();
+  notifyChanged();
+  co_return;
+}
+
+QCoro::Task<> TrackerProvider::submitTimesheet() {
+  if (m_status != TimerStatus::completed) co_return;
+  // The id is forgotten before the request goes: a session started while it is on its way keeps its own id.
+  const std::optional<QString> id = std::exchange(m_timeLogId, std::nullopt);
+  m_status = TimerStatus::idle;
+  m_lastSessionDuration = Duration(0);
+  m_lastSessionStartedAt.reset();
+  m_sessionScreenshots.clear();
+  ++m_transitions;
+  removeLiveSession();
+  notifyChanged();
+  if (!id) co_return;
+  const auto sent = co_await attempt(m_deps.trackingApi.submit(*id));
+  if (!sent) logFailure(QStringLiteral("submit timesheet failed: "), sent);
+}
+
+QCoro::Task<> TrackerProvider::trySync() {
+  if (m_status == TimerStatus::active || m_status == TimerStatus::paused) co_return;
+  if (m_deps.sync.isSyncing()) co_return;
+  if (!co_await m_deps.connectivity.isOnline()) co_return;
+  co_await m_deps.sync.syncAll();
+}
+
+QCoro::Task<> TrackerProvider::refreshScreenshotInterval() {
+  const auto profile = co_await attempt(m_deps.userService.getMe());
+  if (!profile) {
+    logFailure(QStringLiteral("refresh screenshot interval failed: "), profile);
+    co_return;
+  }
+  const std::optional<UserProfile>& user = profile->data;
+  std::optional<Seconds> interval;
+  if (user && user->screenshotsPerTenMinutes.value_or(0) > 0) {
+    interval = Seconds(std::llround(600.0 / double(*user->screenshotsPerTenMinutes)));
+  } else if (user && user->screenshotIntervalMinutes.value_or(0) > 0) {
+    // A day at most: the service does not bound it, and minutes beyond that would overflow as seconds.
+    interval = Seconds(std::min<qint64>(*user->screenshotIntervalMinutes, 24 * 60) * 60);
+  }
+  // Many captures a minute would fill the disk and the upload queue faster than anyone could look at them.
+  if (interval) m_screenshotInterval = std::max(*interval, kMinScreenshotInterval);
+}
+
+void TrackerProvider::startTicker() {
+  m_ticker = m_deps.timers.periodic(std::chrono::seconds(1), [this] { onTick(); });
+}
+
+void TrackerProvider::onTick() {
+  const qint64 wholeSeconds = duration_cast<Seconds>(elapsed()).count();
+  if (wholeSeconds % 5 == 0) saveLiveSession();
+  notifyChanged();
+}
+
+void TrackerProvider::stopSessionTimers() {
+  m_ticker.reset();
+  m_captureTimer.reset();
+}
+
+void TrackerProvider::saveLiveSession() {
+  if (!m_startedAt) return;
+  LiveSession live;
+  live.timeLogId = m_timeLogId;
+  if (m_selectedProject) {
+    live.projectId = m_selectedProject->id;
+    live.projectName = m_selectedProject->name;
+  }
+  live.startedAt = *m_startedAt;
+  live.elapsedSeconds = duration_cast<Seconds>(elapsed()).count();
+  live.savedAt = m_deps.clock.now();
+  m_sessionStorage.save(std::move(live));
+}
+
+void TrackerProvider::removeLiveSession() {
+  m_sessionStorage.clear();
+}
+
+QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
+  // Nothing is captured yet, so there is no folder to purge.
+  co_return;
+}
+
+void TrackerProvider::startCaptureSchedule() {
+  // Screenshots are not taken yet; the capture timer stays unset.
+}
+
+QCoro::Task<> TrackerProvider::startOfflineSession() {
+  // Until sessions can be kept on this computer, a start without the service is a failed start.
+  throw std::runtime_error("the service cannot be reached, and sessions are not yet recorded offline");
+  co_return;
+}
+
+// --- What the screens show
+
+TrackerProvider::Duration TrackerProvider::elapsed() const {
+  if (m_status == TimerStatus::active && m_segmentStart) {
+    return m_elapsedBase + (m_deps.clock.steadyNow() - *m_segmentStart);
+  }
+  return m_elapsedBase;
+}
+
+TrackerProvider::Duration TrackerProvider::todayTotal() const {
+  const bool running = m_status == TimerStatus::active || m_status == TimerStatus::paused;
+  return running ? m_todayCompleted + elapsed() : m_todayCompleted;
+}
+
+QString TrackerProvider::elapsedText() const {
+  return SessionTexts::clock(duration_cast<Seconds>(elapsed()));
+}
+
+QString TrackerProvider::todayText() const {
+  return SessionTexts::hoursMinutes(duration_cast<Seconds>(todayTotal()));
+}
+
+QString TrackerProvider::lastSessionText() const {
+  return SessionTexts::hoursMinutes(duration_cast<Seconds>(m_lastSessionDuration));
+}
+
+std::optional<QString> TrackerProvider::latestScreenshot() const {
+  if (m_sessionScreenshots.isEmpty()) return std::nullopt;
+  return m_sessionScreenshots.last();
+}
+
+std::optional<QString> TrackerProvider::lastScreenshotAgeText() const {
+  if (!m_lastScreenshotAt) return std::nullopt;
+  return SessionTexts::age(Seconds(m_lastScreenshotAt->secsTo(m_deps.clock.now())));
+}
+
+std::optional<QString> TrackerProvider::startedAtLabel() const {
+  if (!m_startedAt) return std::nullopt;
+  return SessionTexts::startedAt(*m_startedAt);
+}
+
+QString TrackerProvider::statusLine() const {
+  switch (m_status) {
+    case TimerStatus::idle:
+      return QStringLiteral("Start your session");
+    case TimerStatus::active:
+      return startedAtLabel().value_or(QStringLiteral("Tracking session"));
+    case TimerStatus::paused:
+      return QStringLiteral("Timer paused");
+    case TimerStatus::completed:
+      return QString();
+  }
+  return QString();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+#include "tracking/session_texts.h"
+
+#include <QTest>
+
+using namespace vantrel;
+using Seconds = std::chrono::seconds;
+
+class TestSessionTexts : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void durations_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("hoursMinutes");
+    QTest::newRow("zero") << qint64(0) << "00:00:00"
+                          << "0h 00m";
+    QTest::newRow("3,725 s") << qint64(3725) << "01:02:05"
+                             << "1h 02m";
+    QTest::newRow("minutes truncated") << qint64(3599) << "00:59:59"
+                                       << "0h 59m";
+    QTest::newRow("a hundred hours") << qint64(360000) << "100:00:00"
+                                     << "100h 00m";
+    QTest::newRow("more than a hundred") << qint64(1000 * 3600 + 61) << "1000:01:01"
+                                         << "1000h 01m";
+  }
+
+  void durations() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, clock);
+    QFETCH(QString, hoursMinutes);
+    QCOMPARE(SessionTexts::clock(Seconds(seconds)), clock);
+    QCOMPARE(SessionTexts::hoursMinutes(Seconds(seconds)), hoursMinutes);
+  }
+
+  void ages_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("59 s") << qint64(59) << "59 sec ago";
+    QTest::newRow("60 s") << qint64(60) << "1 min ago";
+    QTest::newRow("59 min 59 s") << qint64(59 * 60 + 59) << "59 min ago";
+    QTest::newRow("60 min") << qint64(3600) << "1 hr ago";
+    QTest::newRow("2 h 59 min") << qint64(3 * 3600 - 1) << "2 hr ago";
+    QTest::newRow("clock set back") << qint64(-30) << "0 sec ago";
+  }
+
+  void ages() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(SessionTexts::age(Seconds(seconds)), text);
+  }
+
+  void startedAtLabels_data() {
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("00:07") << QTime(0, 7) << "Started at 12:07 AM";
+    QTest::newRow("11:59") << QTime(11, 59) << "Started at 11:59 AM";
+    QTest::newRow("12:30") << QTime(12, 30) << "Started at 12:30 PM";
+    QTest::newRow("13:05") << QTime(13, 5) << "Started at 1:05 PM";
+    QTest::newRow("23:00") << QTime(23, 0) << "Started at 11:00 PM";
+  }
+
+  void startedAtLabels() {
+    QFETCH(QTime, time);
+    QFETCH(QString, label);
+    QCOMPARE(SessionTexts::startedAt(QDateTime(QDate(2026, 3, 2), time, Qt::LocalTime)), label);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSessionTexts)
+#include "test_session_texts.moc"

@@ -1,0 +1,448 @@
+#include "await_task.h"
+#include "log_capture.h"
+#include "screen_fixture.h"
+#include "shared_dev_service.h"
+#include "tracking/session_texts.h"
+#include "tracking/tracker_provider.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+// Local time away from UTC, so that a UTC time shown as local time is told apart from one shown as it came. Set
+// before anything reads the zone.
+const bool kZoneSet = [] {
+  qputenv("TZ", "Asia/Kolkata");
+  tzset();
+  return true;
+}();
+
+const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
+const QString kPause = QStringLiteral("/api/v1/me/tracking/pause");
+const QString kResume = QStringLiteral("/api/v1/me/tracking/resume");
+const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
+const QString kSubmit = QStringLiteral("/api/v1/me/tracking/submit");
+const QString kProjects = QStringLiteral("/api/v1/me/projects");
+const QString kProfile = QStringLiteral("/api/v1/users/me");
+const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
+
+// The tracking paths the service received, in order.
+QStringList trackingCalls(const QJsonArray& journal) {
+  QStringList calls;
+  for (const QJsonValue& entry : journal) {
+    const QString path = entry.toObject().value("path").toString();
+    if (path.startsWith(u"/api/v1/me/tracking/")) calls << path.mid(QStringLiteral("/api/v1/me/tracking/").size());
+  }
+  return calls;
+}
+
+Project namedProject(const QString& id, const QString& name) {
+  Project project;
+  project.id = id;
+  project.name = name;
+  return project;
+}
+
+}  // namespace
+
+// The controller against the local service, on virtual time: every second of a session is an advance().
+class TestTrackerProvider : public DevServiceSuite {
+  Q_OBJECT
+
+  std::unique_ptr<ScreenFixture> m_app;
+
+  TrackerProvider& tracker() { return m_app->context.tracker; }
+
+  void initTest() override {
+    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app->signIn(service().issueAccessToken());
+  }
+  void cleanupTest() override { m_app.reset(); }
+
+  // Loads the service's projects and picks the first (Website Redesign).
+  void selectFirstProject() {
+    awaitTask(tracker().fetchProjects());
+    QVERIFY(tracker().hasProjects());
+    tracker().selectProject(tracker().projects().first());
+  }
+
+  void startSession() {
+    selectFirstProject();
+    awaitTask(tracker().start());
+    QCOMPARE(tracker().status(), TimerStatus::active);
+  }
+
+  std::optional<QJsonObject> storedLiveSession() {
+    const auto text = m_app->storage.getString(QStringLiteral("live_session"));
+    if (!text) return std::nullopt;
+    return QJsonDocument::fromJson(text->toUtf8()).object();
+  }
+
+  // The service's only time log.
+  QJsonObject onlyTimeLog() {
+    const QJsonArray logs = service().timeLogs();
+    return logs.size() == 1 ? logs.first().toObject() : QJsonObject();
+  }
+
+ private slots:
+  void aWholeDayAsTheServiceSeesIt() {
+    startSession();
+    const std::optional<QString> timeLogId = tracker().timeLogId();
+    QVERIFY(timeLogId);
+    QCOMPARE(tracker().statusLine(), SessionTexts::startedAt(*tracker().startedAt()));
+
+    m_app->time.advance(65s);
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:01:05"));
+    awaitTask(tracker().pause());
+    QCOMPARE(tracker().status(), TimerStatus::paused);
+    QCOMPARE(tracker().statusLine(), QStringLiteral("Timer paused"));
+    m_app->time.advance(30min);  // a break is not tracked time
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:01:05"));
+    QCOMPARE(tracker().todayText(), QStringLiteral("0h 01m"));
+
+    awaitTask(tracker().resume());
+    m_app->time.advance(10s);
+    awaitTask(tracker().end());
+    QCOMPARE(tracker().status(), TimerStatus::completed);
+    QCOMPARE(tracker().lastSessionDuration(), 75s);
+    QCOMPARE(tracker().lastSessionText(), QStringLiteral("0h 01m"));
+    QCOMPARE(tracker().todayCompleted(), 75s);
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:00:00"));
+    QVERIFY(!storedLiveSession());
+
+    awaitTask(tracker().submitTimesheet());
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+    QVERIFY(!tracker().timeLogId());
+    QCOMPARE(tracker().todayText(), QStringLiteral("0h 01m"));  // today keeps what was ended
+
+    const QJsonArray journal = service().journal();
+    QCOMPARE(trackingCalls(journal), QStringList({"start", "pause", "resume", "stop", "submit"}));
+    const QJsonArray submitted = service().journal(kSubmit);
+    QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(), *timeLogId);
+    QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("submitted"));
+  }
+
+  void reopeningAnEndedSessionCountsItsTimeOnce() {
+    startSession();
+    m_app->time.advance(30min);
+    awaitTask(tracker().end());
+    const auto startedAt = tracker().lastSessionStartedAt();
+    QCOMPARE(tracker().todayCompleted(), 30min);
+
+    awaitTask(tracker().resumeAfterDayComplete());
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QCOMPARE(tracker().startedAt(), startedAt);
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:30:00"));
+    QCOMPARE(tracker().todayText(), QStringLiteral("0h 30m"));
+    m_app->time.advance(10min);
+    awaitTask(tracker().end());
+
+    QCOMPARE(tracker().todayCompleted(), 40min);
+    QCOMPARE(tracker().lastSessionDuration(), 40min);
+    // Reopening is local: the service saw one start.
+    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop", "stop"}));
+  }
+
+  void theLiveRecordFollowsTheSession() {
+    startSession();
+    QCOMPARE(storedLiveSession()->value("elapsedSeconds").toInt(), 0);
+    QCOMPARE(storedLiveSession()->value("projectId").toString(), kWebsite);
+    QCOMPARE(storedLiveSession()->value("timeLogId").toString(), *tracker().timeLogId());
+    m_app->time.advance(4s);
+    QCOMPARE(storedLiveSession()->value("elapsedSeconds").toInt(), 0);
+    m_app->time.advance(1s);
+    QTRY_COMPARE(storedLiveSession()->value("elapsedSeconds").toInt(), 5);
+    m_app->time.advance(2s);
+    awaitTask(tracker().pause());
+    QTRY_COMPARE(storedLiveSession()->value("elapsedSeconds").toInt(), 7);
+    m_app->time.advance(1h);
+    QVERIFY(!tracker().isTicking());
+    awaitTask(tracker().resume());
+    m_app->time.advance(3s);
+    QTRY_COMPARE(storedLiveSession()->value("elapsedSeconds").toInt(), 10);
+    awaitTask(tracker().end());
+    QTRY_VERIFY(!storedLiveSession());
+  }
+
+  void aWallClockJumpIsNotTrackedTime() {
+    startSession();
+    m_app->time.advance(10s);
+    m_app->time.setNow(m_app->time.now().addSecs(-3600));
+    m_app->time.advance(5s);
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:00:15"));
+    m_app->time.setNow(m_app->time.now().addSecs(2 * 3600));
+    awaitTask(tracker().end());
+    QCOMPARE(tracker().lastSessionDuration(), 15s);
+  }
+
+  void startAnswers_data() {
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<bool>("hasTimeLogId");
+    QTest::addColumn<QDateTime>("startedAt");  // invalid: the moment of the start
+    const QDateTime nineOFive(QDate(2026, 3, 2), QTime(9, 5), Qt::LocalTime);
+    const QString utcForm = nineOFive.toUTC().toString(Qt::ISODateWithMs);
+    QTest::newRow("no timeLog") << QJsonObject{{"message", "Started"}} << false << QDateTime();
+    QTest::newRow("null timeLog") << QJsonObject{{"timeLog", QJsonValue::Null}} << false << QDateTime();
+    QTest::newRow("timeLog without startedAt")
+        << QJsonObject{{"timeLog", QJsonObject{{"id", "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"}}}} << true << QDateTime();
+    QTest::newRow("UTC startedAt shown in local time")
+        << QJsonObject{{"timeLog", QJsonObject{{"id", "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"}, {"startedAt", utcForm}}}}
+        << true << nineOFive;
+  }
+
+  void startAnswers() {
+    QFETCH(QJsonObject, data);
+    QFETCH(bool, hasTimeLogId);
+    QFETCH(QDateTime, startedAt);
+    DevService::Answer answer;
+    answer.status = 201;
+    answer.body = QJsonObject{{"success", true}, {"data", data}};
+    QVERIFY(service().script(kStart, answer));
+    const QDateTime before = m_app->time.now();
+
+    startSession();
+    QCOMPARE(tracker().timeLogId().has_value(), hasTimeLogId);
+    const QDateTime expected = startedAt.isValid() ? startedAt : before;
+    QCOMPARE(tracker().startedAt()->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    QCOMPARE(tracker().startedAt()->timeSpec(), Qt::LocalTime);
+    QCOMPARE(tracker().statusLine(), SessionTexts::startedAt(expected));
+  }
+
+  void startRefusals_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("unendedId");  // empty: an ordinary failure
+    QTest::newRow("open timer named in upper case")
+        << 409 << "You already have an active timer (7A0F1A52-3D7E-4F38-9A61-2C4D8E9F1A07)"
+        << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07";
+    QTest::newRow("open timer without an id") << 409 << "You already have a running timer"
+                                              << "unknown";
+    QTest::newRow("timer but not already have") << 409 << "Timer service unavailable"
+                                                << "";
+    QTest::newRow("server error") << 500 << "Database down"
+                                  << "";
+  }
+
+  void startRefusals() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QString, unendedId);
+    QVERIFY(service().failNext(kStart, status, message));
+    LogCapture logs;
+
+    selectFirstProject();
+    awaitTask(tracker().start());
+
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+    QVERIFY(!tracker().isStarting());
+    QCOMPARE(logs.count("start tracking failed: "), 1);
+    QVERIFY(logs.mentions(message));
+    QCOMPARE(tracker().hasUnendedSession(), !unendedId.isEmpty());
+    if (unendedId.isEmpty()) {
+      QCOMPARE(tracker().state(), ViewState::Error);
+      QCOMPARE(tracker().errorMessage(), QStringLiteral("Could not start tracking"));
+    } else {
+      QCOMPARE(tracker().unendedTimeLogId(), std::optional(unendedId));
+      QCOMPARE(tracker().state(), ViewState::Idle);
+    }
+  }
+
+  void startNeedsAProjectWithAnId_data() {
+    QTest::addColumn<std::optional<Project>>("selected");
+    QTest::newRow("none selected") << std::optional<Project>();
+    QTest::newRow("no id") << std::optional(Project{});
+    QTest::newRow("empty id") << std::optional(namedProject(QString(), "Nameless"));
+  }
+
+  void startNeedsAProjectWithAnId() {
+    QFETCH(std::optional<Project>, selected);
+    if (selected) tracker().selectProject(*selected);
+    awaitTask(tracker().start());
+    QCOMPARE(tracker().errorMessage(), QStringLiteral("Select a project before you start tracking"));
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+    QVERIFY(service().journal(kStart).isEmpty());
+  }
+
+  void failedRequestsAfterTheTapAreOnlyLogged() {
+    QVERIFY(service().failNext(kPause, 500, "pause broke"));
+    QVERIFY(service().failNext(kResume, 500, "resume broke"));
+    QVERIFY(service().failNext(kStop, 500, "stop broke"));
+    QVERIFY(service().failNext(kSubmit, 500, "submit broke"));
+    LogCapture logs;
+    startSession();
+    const auto timeLogId = tracker().timeLogId();
+
+    awaitTask(tracker().pause());
+    QCOMPARE(tracker().status(), TimerStatus::paused);
+    awaitTask(tracker().resume());
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    awaitTask(tracker().end());
+    QCOMPARE(tracker().status(), TimerStatus::completed);
+    awaitTask(tracker().submitTimesheet());
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+
+    for (const char* line : {"pause tracking failed: ", "resume tracking failed: ", "stop tracking failed: ",
+                             "submit timesheet failed: "}) {
+      QVERIFY2(logs.count(line) == 1, line);
+    }
+    QCOMPARE(tracker().state(), ViewState::Idle);
+    // The submit went out with the session's id although the stop had failed.
+    const QJsonArray submitted = service().journal(kSubmit);
+    QCOMPARE(submitted.size(), 1);
+    QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(), *timeLogId);
+  }
+
+  void aPauseWhileTheStartFinishesLeavesNoTickerRunning() {
+    QVERIFY(service().delayNext(kProfile, 400ms));
+    selectFirstProject();
+    auto starting = tracker().start();
+    QTRY_COMPARE(tracker().status(), TimerStatus::active);
+    QVERIFY(tracker().isStarting());
+    awaitTask(tracker().pause());
+    awaitTask(std::move(starting));
+
+    QCOMPARE(tracker().status(), TimerStatus::paused);
+    QVERIFY(!tracker().isTicking());
+    m_app->time.advance(1min);
+    QCOMPARE(tracker().elapsedText(), QStringLiteral("00:00:00"));
+  }
+
+  void aSecondTapOnStartOpensNoSecondTimeLog() {
+    selectFirstProject();
+    auto first = tracker().start();
+    auto second = tracker().start();
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+    QCOMPARE(service().journal(kStart).size(), 1);
+    QCOMPARE(tracker().status(), TimerStatus::active);
+  }
+
+  void searchRules_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList all{"Website Redesign", "Mobile App", "Appstore Listing", "", "Internal Tools"};
+    QTest::newRow("empty") << "" << all;
+    QTest::newRow("only spaces") << "   " << all;
+    QTest::newRow("case ignored both ways") << "aPP" << QStringList{"Mobile App", "Appstore Listing"};
+    QTest::newRow("a leading space is looked for") << " app" << QStringList{"Mobile App"};
+    QTest::newRow("inner text") << "tool" << QStringList{"Internal Tools"};
+    QTest::newRow("no match") << "zzz" << QStringList{};
+  }
+
+  void searchRules() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, shown);
+    QVERIFY(service().setProjects(QJsonArray{
+        QJsonObject{{"id", "1"}, {"name", "Website Redesign"}}, QJsonObject{{"id", "2"}, {"name", "Mobile App"}},
+        QJsonObject{{"id", "3"}, {"name", "Appstore Listing"}}, QJsonObject{{"id", "4"}},  // no name: matches no search
+        QJsonObject{{"id", "5"}, {"name", "Internal Tools"}}}));
+    awaitTask(tracker().fetchProjects());
+    tracker().setSearchQuery(query);
+    QStringList names;
+    for (const Project& project : tracker().filteredProjects()) names << project.name.value_or(QString());
+    QCOMPARE(names, shown);
+  }
+
+  void anEmptyListReplacesTheCacheAndTheSelection() {
+    selectFirstProject();
+    QVERIFY(service().setProjects(QJsonArray{}));
+    awaitTask(tracker().fetchProjects());
+    QVERIFY(!tracker().hasProjects());
+    QVERIFY(!tracker().projectsError());
+    QVERIFY(!tracker().selectedProject());
+    QCOMPARE(m_app->storage.getString(QStringLiteral("cached_projects")), std::optional(QStringLiteral("[]")));
+  }
+
+  void theSelectionStaysWhileItsProjectIsAssigned() {
+    // Chosen under an older name: the object the user chose stays, not the service's new one.
+    tracker().selectProject(namedProject(kWebsite, "Old name"));
+    awaitTask(tracker().fetchProjects());
+    QCOMPARE(tracker().selectedProject()->name, std::optional(QStringLiteral("Old name")));
+
+    tracker().selectProject(namedProject("gone", "Unassigned meanwhile"));
+    awaitTask(tracker().fetchProjects());
+    QVERIFY(!tracker().selectedProject());
+  }
+
+  // How the list comes when the service cannot give it: the cache, else the message over the list as it was.
+  void aFailedOrOfflineFetchFallsBackToTheCache_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("service fails, cache") << false << true;
+    QTest::newRow("service fails, no cache") << false << false;
+    QTest::newRow("offline, cache") << true << true;
+    QTest::newRow("offline, no cache") << true << false;
+  }
+
+  void aFailedOrOfflineFetchFallsBackToTheCache() {
+    QFETCH(bool, offline);
+    QFETCH(bool, cached);
+    QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Shown before"}}}));
+    awaitTask(tracker().fetchProjects());
+    tracker().selectProject(tracker().projects().first());
+    if (!cached) awaitTask(m_app->storage.remove(QStringLiteral("cached_projects")));
+    QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Renamed"}}}));
+    if (offline)
+      m_app->reachability.kinds = {ConnectionKind::none};
+    else
+      QVERIFY(service().failNext(kProjects, 500, "Projects down"));
+    LogCapture logs;
+
+    awaitTask(tracker().fetchProjects());
+
+    QCOMPARE(logs.count("fetchProjects failed: "), offline ? 0 : 1);
+    QVERIFY(!tracker().projectsLoading());
+    QVERIFY(tracker().projectsLoaded());
+    QCOMPARE(tracker().selectedProject()->id, std::optional(QStringLiteral("1")));
+    if (cached) {
+      QVERIFY(!tracker().projectsError());
+      QCOMPARE(tracker().projects().size(), 1);
+      QCOMPARE(tracker().projects().first().name, std::optional(QStringLiteral("Shown before")));
+    } else {
+      QCOMPARE(tracker().projectsError(), std::optional(QStringLiteral("Could not load projects")));
+      // Offline the list is what the cache gave (nothing); after a failure the list shown before stays.
+      QCOMPARE(tracker().projects().size(), offline ? 0 : 1);
+    }
+  }
+
+  void theScreenshotIntervalFollowsTheProfile_data() {
+    QTest::addColumn<QJsonObject>("profile");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("four per ten minutes") << QJsonObject{{"screenshotsPerTenMinutes", 4}} << 150;
+    QTest::newRow("seven: rounded") << QJsonObject{{"screenshotsPerTenMinutes", 7}} << 86;
+    QTest::newRow("minutes when no rate")
+        << QJsonObject{{"screenshotsPerTenMinutes", 0}, {"screenshotIntervalMinutes", 5}} << 300;
+    QTest::newRow("absurd rate: the floor") << QJsonObject{{"screenshotsPerTenMinutes", 5000}} << 60;
+    QTest::newRow("a day at most") << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null},
+                                                  {"screenshotIntervalMinutes", 1e15}}
+                                   << 86400;
+    QTest::newRow("neither: unchanged") << QJsonObject{{"screenshotsPerTenMinutes", QJsonValue::Null},
+                                                       {"screenshotIntervalMinutes", QJsonValue::Null}}
+                                        << 600;
+    QTest::newRow("wrong type: unchanged") << QJsonObject{{"screenshotsPerTenMinutes", "often"}} << 600;
+  }
+
+  void theScreenshotIntervalFollowsTheProfile() {
+    QFETCH(QJsonObject, profile);
+    QFETCH(int, seconds);
+    QVERIFY(service().setProfileFields(profile));
+    LogCapture logs;
+    startSession();
+    QCOMPARE(tracker().screenshotInterval(), std::chrono::seconds(seconds));
+    const bool unreadable = QByteArray(QTest::currentDataTag()) == "wrong type: unchanged";
+    QCOMPARE(logs.count("refresh screenshot interval failed: "), unreadable ? 1 : 0);
+  }
+};
+
+QTEST_MAIN(TestTrackerProvider)
+#include "test_tracker_provider.moc"
