@@ -220,7 +220,9 @@ void HomeScreen::render() {
       m_screenshotPanel->setAgeText(status == TimerStatus::active && age ? *age : QStringLiteral("\u2014"));
       m_screenshotPanel->setScreenshot(tracker.latestScreenshot());
     }
-    m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects());
+    // A list that failed to load is no sign that none is assigned: the open drop-down says what went wrong.
+    m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects() &&
+                             !tracker.projectsError());
     const std::optional<Project>& selected = tracker.selectedProject();
     m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
   }
@@ -246,19 +248,18 @@ void HomeScreen::startTracking() {
 QCoro::Task<> HomeScreen::runStart(HomeScreen* screen) {
   QPointer<HomeScreen> self(screen);
   TrackerProvider& tracker = screen->context().tracker;
-  // The controller's error stays until it has another: only an error that this start left is news. It is news
-  // when the state was not an error when the start began, or stopped being one on the way, or names another
-  // failure.
-  const bool wasError = tracker.state() == ViewState::Error;
-  const QString before = tracker.errorMessage();
-  auto cleared = std::make_shared<bool>(!wasError);
-  const QMetaObject::Connection watch = connect(&tracker, &StateHolder::changed, screen, [&tracker, cleared] {
-    if (tracker.state() != ViewState::Error) *cleared = true;
-  });
+  // The controller keeps its error until it has another, so an error state afterwards may be an old one. Every
+  // start that gets anywhere announces it; one that announced nothing did nothing (a start already on its way)
+  // and has nothing to say.
+  auto announced = std::make_shared<bool>(false);
+  const QMetaObject::Connection watch =
+      connect(&tracker, &StateHolder::changed, screen, [announced] { *announced = true; });
   co_await tracker.start();
   disconnect(watch);
   if (!self || !self->isCurrent()) co_return;
-  if (tracker.state() == ViewState::Error && (*cleared || tracker.errorMessage() != before)) {
+  // A start that opened a session, or met an unended one (its banner says so), is no failure to report.
+  const bool stillStopped = tracker.status() == TimerStatus::idle || tracker.status() == TimerStatus::completed;
+  if (*announced && stillStopped && !tracker.hasUnendedSession() && tracker.state() == ViewState::Error) {
     self->showMessage(tracker.errorMessage());
   }
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -37,11 +38,18 @@ const QString kSearchStyle = QStringLiteral(
     " border-radius: 8px; padding: 0 8px 0 2px; color: #FFFFFF; selection-background-color: #6133D1; }"
     "QLineEdit:focus { border-color: rgba(193, 177, 247, 140); }");
 
-// Calls back on a press: the scrim's way of closing the drop-down.
-class TapCatcher : public QWidget {
+// Calls back on a press: the scrim's way of closing the drop-down. It dims what lies under the open list, all
+// but the field it drops from, so that the list stands out from the clock half hidden behind it.
+class Scrim : public QWidget {
  public:
-  TapCatcher(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {
+  Scrim(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {
     setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+  void setHole(const QRect& hole) {
+    if (hole == m_hole) return;
+    m_hole = hole;
+    update();
   }
 
  protected:
@@ -49,9 +57,21 @@ class TapCatcher : public QWidget {
     event->accept();
     m_onTap();
   }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath dimmed;
+    dimmed.addRect(QRectF(rect()));
+    QPainterPath hole;
+    hole.addRoundedRect(QRectF(m_hole), kFieldRadius, kFieldRadius);
+    QColor shade = Theme::kBackground;
+    shade.setAlphaF(0.6);
+    painter.fillPath(dimmed.subtracted(hole), shade);
+  }
 
  private:
   std::function<void()> m_onTap;
+  QRect m_hole;
 };
 
 // The raised surface the search field and the list sit on.
@@ -130,7 +150,7 @@ ProjectPicker::ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* p
       m_tracker(tracker),
       m_host(host),
       m_name(new ClampedText(QString(), 2, this)),
-      m_scrim(new TapCatcher([this] { setOpen(false); }, host)),
+      m_scrim(new Scrim([this] { setOpen(false); }, host)),
       m_panel(new DropDownPanel(m_scrim)),
       m_search(new QLineEdit(m_panel)),
       m_spinnerBox(new QWidget(m_panel)),
@@ -324,6 +344,7 @@ void ProjectPicker::place() {
   QLayout* column = m_panel->layout();
   column->activate();
   const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->sizeHint().height();
+  static_cast<Scrim*>(m_scrim.data())->setHole(QRect(mapTo(m_host, QPoint(0, 0)), size()));
   const QPoint origin = mapTo(m_host, QPoint(0, this->height() + kDropGap));
   m_panel->setGeometry(origin.x(), origin.y(), width, height);
 }
