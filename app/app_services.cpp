@@ -61,7 +61,8 @@ AppContext& AppServices::createStateHolders() {
                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
-                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>()});
+                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>(),
+                                 m_ports.windowControl});
   return *m_context;
 }
 

@@ -24,6 +24,7 @@ class WidgetWindowControl final : public WindowControl {
   void center() override;
   void setMinimumSize(QSize size) override { m_window->setMinimumSize(size); }
   void setMaximumSize(QSize size) override { m_window->setMaximumSize(size); }
+  void setFixedSize(QSize size) override { m_window->setFixedSize(size); }
   void setTransparentBackground() override;
   void setSkipTaskbar(bool skip) override;
   void setResizable(bool resizable) override;

@@ -12,8 +12,9 @@ class Timers;
 class TrackerProvider;
 class UserLocalStorage;
 class UserProvider;
+class WindowControl;
 
-// What every screen may reach: the state holders it observes and the time services.
+// What every screen may reach: the state holders it observes, the time services and the main window.
 struct AppContext {
   Clock& clock;
   Timers& timers;
@@ -25,6 +26,8 @@ struct AppContext {
   AuthProvider& auth;
   UserProvider& user;
   SyncManager& sync;
+  // The main window, for the screens that give it another shape.
+  WindowControl& window;
 };
 
 }  // namespace vantrel

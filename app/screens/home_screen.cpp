@@ -1,48 +1,267 @@
 #include "home_screen.h"
 
+#include "action_row.h"
+#include "app_context.h"
 #include "asset_paths.h"
+#include "core/error_reporting.h"
+#include "day_complete_card.h"
+#include "figures_row.h"
+#include "latest_screenshot_panel.h"
+#include "no_projects_notice.h"
+#include "project_picker.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
+#include "screens/widgets/navigator.h"
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
+#include "session_clock.h"
+#include "settings_screen.h"
+#include "shell/window_control.h"
+#include "status_indicator.h"
+#include "tracking/sync_manager.h"
+#include "tracking/tracker_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
-namespace vantrel {
+#include <memory>
 
-HomeScreen::HomeScreen(Navigator& navigator) : Screen(navigator), m_settings(new AppButton(QString(), this)) {
+namespace vantrel {
+namespace {
+
+constexpr int kSide = 20;
+constexpr QColor kIdleClock{0xFF, 0xFF, 0xFF, 0x2E};  // white at 18 %
+
+const QString kTag = QStringLiteral("HomeScreen");
+
+QWidget* divider(QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, Theme::kFaintBorder);
+  line->setPalette(palette);
+  return line;
+}
+
+// A place in the column that a later part fills (the sync progress, the unended-session banner); hidden and
+// without height while empty.
+QWidget* slot(const QString& name, QWidget* parent) {
+  auto* holder = new QWidget(parent);
+  holder->setObjectName(name);
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(kSide, 12, kSide, 0);
+  holder->hide();
+  return holder;
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+QColor clockColor(TimerStatus status) {
+  switch (status) {
+    case TimerStatus::active:
+      return Theme::kText;
+    case TimerStatus::paused:
+      return Theme::kAmber;
+    case TimerStatus::idle:
+    case TimerStatus::completed:
+      break;
+  }
+  return kIdleClock;
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(Navigator& navigator)
+    : Screen(navigator),
+      m_settings(new AppButton(QString(), this)),
+      m_picker(new ProjectPicker(context().tracker, this, this)),
+      m_syncSlot(slot(QStringLiteral("syncProgressSlot"), this)),
+      m_unendedSlot(slot(QStringLiteral("unendedSessionSlot"), this)),
+      m_session(new QWidget(this)),
+      m_status(new StatusIndicator(m_session)),
+      m_clock(new SessionClock(m_session)),
+      m_statusLine(new QLabel(m_session)),
+      m_screenshotPanel(new LatestScreenshotPanel(m_session)),
+      m_noProjects(new NoProjectsNotice(m_session)),
+      m_actions(new ActionRow({
+                                  [this] { startTracking(); },
+                                  [this] { startDetached(context().tracker.pause(), kTag); },
+                                  [this] { startDetached(context().tracker.resume(), kTag); },
+                                  [this] { startDetached(context().tracker.end(), kTag); },
+                              },
+                              m_session)),
+      m_dayCompleteArea(new QWidget(this)),
+      m_dayComplete(new DayCompleteCard([this] { startDetached(context().tracker.submitTimesheet(), kTag); },
+                                        [this] { startDetached(context().tracker.resumeAfterDayComplete(), kTag); },
+                                        m_dayCompleteArea)),
+      m_figures(new FiguresRow(this)) {
   setObjectName(QStringLiteral("homeScreen"));
 
+  // --- Top bar
   auto* logo = new SvgPicture(AssetPaths::logo(), QSize(26, 26), this);
   logo->setObjectName(QStringLiteral("homeLogo"));
   auto* title = new QLabel(QStringLiteral("Vantrel"), this);
   title->setObjectName(QStringLiteral("homeTitle"));
   title->setFont(Theme::font(17, QFont::Bold));
   Theme::setTextColor(title, Theme::kText);
-
   m_settings->setObjectName(QStringLiteral("homeSettingsButton"));
   m_settings->setToolTip(QStringLiteral("Settings"));
+  m_settings->setAccessibleName(QStringLiteral("Settings"));
   m_settings->setIcon(Icons::icon(Icon::Settings, Theme::kSecondaryText));
   m_settings->setIconSize(QSize(22, 22));
   m_settings->setFillColor(Qt::transparent);
   m_settings->setFixedSize(36, 36);
   m_settings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  // The settings screen arrives with the tracker; until then the icon is there and takes the tap.
-  m_settings->setOnTap([] {});
-
+  m_settings->setOnTap([this] { this->navigator().push<SettingsScreen>(); });
   auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(kSide, 14, kSide - 6, 0);
   bar->setSpacing(10);
   bar->addWidget(logo);
   bar->addWidget(title);
   bar->addStretch();
   bar->addWidget(m_settings);
 
+  // --- Project
+  auto* caption = new QLabel(QStringLiteral("ACTIVE PROJECT"), this);
+  caption->setObjectName(QStringLiteral("activeProjectCaption"));
+  QFont captionFont = Theme::font(11, QFont::DemiBold);
+  captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  caption->setFont(captionFont);
+  Theme::setTextColor(caption, Theme::kDimText);
+  auto* project = new QVBoxLayout;
+  project->setContentsMargins(kSide, 18, kSide, 18);
+  project->setSpacing(8);
+  project->addWidget(caption);
+  project->addWidget(m_picker);
+
+  // --- The session
+  m_status->setObjectName(QStringLiteral("statusIndicator"));
+  m_clock->setObjectName(QStringLiteral("sessionClock"));
+  m_statusLine->setObjectName(QStringLiteral("statusLine"));
+  m_statusLine->setFont(Theme::font(13));
+  m_statusLine->setAlignment(Qt::AlignCenter);
+  m_statusLine->setFixedHeight(QFontMetrics(m_statusLine->font()).height() + 2);
+  m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  Theme::setTextColor(m_statusLine, Theme::kDimText);
+  m_actions->setObjectName(QStringLiteral("actionRow"));
+  m_session->setObjectName(QStringLiteral("sessionArea"));
+  auto* session = new QVBoxLayout(m_session);
+  session->setContentsMargins(kSide, 22, kSide, 18);
+  session->setSpacing(0);
+  session->addWidget(m_status, 0, Qt::AlignHCenter);
+  session->addSpacing(6);
+  session->addWidget(m_clock);
+  session->addWidget(m_statusLine);
+  session->addSpacing(18);
+  session->addWidget(m_screenshotPanel);
+  session->addStretch(1);
+  session->addWidget(m_noProjects);
+  session->addSpacing(14);
+  session->addWidget(m_actions);
+
+  m_dayCompleteArea->setObjectName(QStringLiteral("dayCompleteArea"));
+  auto* complete = new QVBoxLayout(m_dayCompleteArea);
+  complete->setContentsMargins(kSide, 18, kSide, 18);
+  complete->addStretch(1);
+  complete->addWidget(m_dayComplete);
+  complete->addStretch(2);
+
+  m_figures->setObjectName(QStringLiteral("figuresRow"));
+
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 16, 14, 20);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   column->addLayout(bar);
-  column->addStretch();
+  column->addLayout(project);
+  column->addWidget(divider(this));
+  column->addWidget(m_syncSlot);
+  column->addWidget(m_unendedSlot);
+  column->addWidget(m_session, 1);
+  column->addWidget(m_dayCompleteArea, 1);
+  column->addWidget(divider(this));
+  column->addWidget(m_figures);
+
+  connect(&context().tracker, &StateHolder::changed, this, &HomeScreen::render);
+  connect(&context().sync, &SyncManager::changed, this, &HomeScreen::render);
+  render();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::onFirstFrame() {
+  // Each goes its own way: none waits for another, and the projects arrive while the window grows.
+  context().window.setFixedSize(kWindowSize);
+  startDetached(context().tracker.fetchProjects(), kTag);
+  startDetached(context().tracker.trySync(), kTag);
+}
+
+void HomeScreen::render() {
+  const TrackerProvider& tracker = context().tracker;
+  const TimerStatus status = tracker.status();
+  if (status != m_shownStatus) applyStatus(status);
+
+  m_picker->render();
+  m_syncSlot->setVisible(context().sync.isSyncing() && m_syncSlot->layout()->count() > 0);
+  m_unendedSlot->setVisible(tracker.hasUnendedSession() && m_unendedSlot->layout()->count() > 0);
+
+  if (status == TimerStatus::completed) {
+    m_dayComplete->setDuration(tracker.lastSessionText());
+  } else {
+    m_clock->setText(tracker.elapsedText());
+    setTextIfChanged(m_statusLine, tracker.statusLine());
+    const bool running = status == TimerStatus::active || status == TimerStatus::paused;
+    if (running) {
+      const std::optional<QString> age = tracker.lastScreenshotAgeText();
+      m_screenshotPanel->setAgeText(status == TimerStatus::active && age ? *age : QStringLiteral("\u2014"));
+      m_screenshotPanel->setScreenshot(tracker.latestScreenshot());
+    }
+    // A list that failed to load is no sign that none is assigned: the open drop-down says what went wrong.
+    m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects() &&
+                             !tracker.projectsError());
+    const std::optional<Project>& selected = tracker.selectedProject();
+    m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
+  }
+  m_figures->setToday(tracker.todayText());
+  m_figures->setScreenshots(tracker.screenshotCount());
+}
+
+void HomeScreen::applyStatus(TimerStatus status) {
+  m_shownStatus = status;
+  const bool complete = status == TimerStatus::completed;
+  m_session->setVisible(!complete);
+  m_dayCompleteArea->setVisible(complete);
+  m_status->setStatus(status);
+  m_clock->setColor(clockColor(status));
+  m_screenshotPanel->setVisible(status == TimerStatus::active || status == TimerStatus::paused);
+  m_actions->setStatus(status);
+}
+
+void HomeScreen::startTracking() {
+  startDetached(runStart(this), kTag);
+}
+
+QCoro::Task<> HomeScreen::runStart(HomeScreen* screen) {
+  QPointer<HomeScreen> self(screen);
+  TrackerProvider& tracker = screen->context().tracker;
+  // The controller keeps its error until it has another, so an error state afterwards may be an old one. Every
+  // start that gets anywhere announces it; one that announced nothing did nothing (a start already on its way)
+  // and has nothing to say.
+  auto announced = std::make_shared<bool>(false);
+  const QMetaObject::Connection watch =
+      connect(&tracker, &StateHolder::changed, screen, [announced] { *announced = true; });
+  co_await tracker.start();
+  disconnect(watch);
+  if (!self || !self->isCurrent()) co_return;
+  // A start that opened a session, or met an unended one (its banner says so), is no failure to report.
+  const bool stillStopped = tracker.status() == TimerStatus::idle || tracker.status() == TimerStatus::completed;
+  if (*announced && stillStopped && !tracker.hasUnendedSession() && tracker.state() == ViewState::Error) {
+    self->showMessage(tracker.errorMessage());
+  }
 }
 
 }  // namespace vantrel

@@ -1,21 +1,75 @@
 #pragma once
 
 #include "screens/widgets/screen.h"
+#include "tracking/timer_status.h"
+
+#include <QCoroTask>
+#include <QSize>
+
+#include <optional>
+
+class QLabel;
 
 namespace vantrel {
 
+class ActionRow;
 class AppButton;
+class DayCompleteCard;
+class FiguresRow;
+class LatestScreenshotPanel;
+class NoProjectsNotice;
+class ProjectPicker;
+class SessionClock;
+class StatusIndicator;
 
-// The screen the user works with all day. For now it holds its top bar only: the app's name and the settings
-// icon; the tracker itself moves in later. Every route that ends onboarding lands here.
+// The screen the user works with all day: the project to track, the session's clock and controls, and the
+// day's figures. It keeps no session state: the tracking controller and the sync manager hold it all, and every
+// change they announce is drawn from their current values.
 class HomeScreen : public Screen {
   Q_OBJECT
 
  public:
+  // Taller than onboarding's window: the clock, the latest screenshot and the figures share one column.
+  static constexpr QSize kWindowSize{360, 700};
+
   explicit HomeScreen(Navigator& navigator);
+  ~HomeScreen() override;
+
+  ProjectPicker* picker() const { return m_picker; }
+  StatusIndicator* statusIndicator() const { return m_status; }
+  SessionClock* clock() const { return m_clock; }
+  QLabel* statusLine() const { return m_statusLine; }
+  LatestScreenshotPanel* screenshotPanel() const { return m_screenshotPanel; }
+  NoProjectsNotice* noProjectsNotice() const { return m_noProjects; }
+  ActionRow* actions() const { return m_actions; }
+  DayCompleteCard* dayComplete() const { return m_dayComplete; }
+  FiguresRow* figures() const { return m_figures; }
+
+ protected:
+  void onFirstFrame() override;
 
  private:
+  void render();
+  // What changes only with the session's state: which parts show, and the clock's colour.
+  void applyStatus(TimerStatus status);
+  void startTracking();
+  static QCoro::Task<> runStart(HomeScreen* screen);
+
   AppButton* m_settings;
+  ProjectPicker* m_picker;
+  QWidget* m_syncSlot;
+  QWidget* m_unendedSlot;
+  QWidget* m_session;
+  StatusIndicator* m_status;
+  SessionClock* m_clock;
+  QLabel* m_statusLine;
+  LatestScreenshotPanel* m_screenshotPanel;
+  NoProjectsNotice* m_noProjects;
+  ActionRow* m_actions;
+  QWidget* m_dayCompleteArea;
+  DayCompleteCard* m_dayComplete;
+  FiguresRow* m_figures;
+  std::optional<TimerStatus> m_shownStatus;
 };
 
 }  // namespace vantrel

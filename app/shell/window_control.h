@@ -23,6 +23,8 @@ class WindowControl {
   virtual void center() = 0;
   virtual void setMinimumSize(QSize size) = 0;
   virtual void setMaximumSize(QSize size) = 0;
+  // Resizes the window and pins it there: minimum and maximum become the size.
+  virtual void setFixedSize(QSize size) = 0;
   // Fully transparent (alpha, red, green and blue all 0) where the platform can show it.
   virtual void setTransparentBackground() = 0;
   virtual void setSkipTaskbar(bool skip) = 0;

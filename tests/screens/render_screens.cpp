@@ -1,7 +1,8 @@
 // Renders every screen, in each of its looks, to PNG files for review by eye:
 //   render_screens OUTPUT_DIR
-// Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset) at the window's size, 360 x 600. The screens
-// talk to a local vantrel_devservice, so codes, names and failures are the real ones.
+// Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset) at the window's size: 360 x 600, and 360 x 700 for
+// the home screen, which grows the window. The screens talk to a local vantrel_devservice, so codes, names and
+// failures are the real ones.
 
 #include "asset_paths.h"
 #include "await_task.h"
@@ -12,6 +13,7 @@
 #include "screens/intro_screen.h"
 #include "screens/monitoring_disclosure_screen.h"
 #include "screens/permissions_screen.h"
+#include "screens/project_picker.h"
 #include "screens/root_view.h"
 #include "screens/sign_in_waiting_screen.h"
 #include "screens/signed_in_screen.h"
@@ -26,13 +28,16 @@
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
 #include "screens/widgets/waiting_dots.h"
+#include "tracking/tracker_provider.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -234,6 +239,28 @@ std::function<void(Scene&)> startupLook(const std::function<void(ScreenFixture&)
   };
 }
 
+const QString kStartPath = QStringLiteral("/api/v1/me/tracking/start");
+
+// The home screen of a signed-in user, in the window's home shape, once the project list has arrived; with
+// `select`, the first project chosen. Then `then` sets the rest of the look.
+std::function<void(Scene&)> homeLook(bool select, const std::function<void(Scene&)>& then = {}) {
+  return [select, then](Scene& s) {
+    s.app.signIn(s.service.issueAccessToken());
+    s.root.resize(HomeScreen::kWindowSize);
+    s.navigator().clearAndShow<HomeScreen>(Transition::None);
+    waitUntil([&s] { return s.app.context.tracker.projectsLoaded(); }, "the project list");
+    TrackerProvider& tracker = s.app.context.tracker;
+    if (select && tracker.hasProjects()) tracker.selectProject(tracker.projects().first());
+    if (then) then(s);
+  };
+}
+
+// A session started on the first project, 12 min 34 s in.
+void startSession(Scene& s) {
+  awaitTask(s.app.context.tracker.start());
+  s.app.time.advance(std::chrono::seconds(754));
+}
+
 void dragPagesBy(PageView* pages, int dx) {
   const QPointF start(pages->width() / 2.0, pages->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, start, pages->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
@@ -393,7 +420,57 @@ int main(int argc, char** argv) {
     bar->setValue(bar->maximum());
   });
 
-  renderer.render(QStringLiteral("home"), [](Scene& s) { s.navigator().clearAndShow<HomeScreen>(Transition::None); });
+  renderer.render(QStringLiteral("home_idle"), homeLook(true));
+  renderer.render(QStringLiteral("home_no_selection"), homeLook(false));
+  renderer.render(QStringLiteral("home_no_projects"), [](Scene& s) {
+    s.service.setProjects(QJsonArray());
+    homeLook(false)(s);
+  });
+  renderer.render(QStringLiteral("home_starting"), homeLook(true, [](Scene& s) {
+                    s.service.delayNext(kStartPath, std::chrono::seconds(30));
+                    tap(s.find<AppButton>("startTimerButton"));
+                    s.cleanup = [&s] { waitUntil([&s] { return !s.app.context.tracker.isStarting(); }, "the start"); };
+                  }));
+  renderer.render(QStringLiteral("home_start_failed"), homeLook(true, [](Scene& s) {
+                    s.service.failNext(kStartPath, 500, QStringLiteral("Time log store down"));
+                    tap(s.find<AppButton>("startTimerButton"));
+                    waitUntil([&s] { return s.navigator().messageBar()->isVisible(); }, "the message bar");
+                  }));
+  renderer.render(QStringLiteral("home_active"), homeLook(true, startSession));
+  renderer.render(QStringLiteral("home_active_folded"), homeLook(true, [](Scene& s) {
+                    startSession(s);
+                    tap(s.find<AppButton>("screenshotToggleButton"));
+                  }));
+  renderer.render(QStringLiteral("home_paused"), homeLook(true, [](Scene& s) {
+                    startSession(s);
+                    awaitTask(s.app.context.tracker.pause());
+                  }));
+  renderer.render(QStringLiteral("home_completed"), homeLook(true, [](Scene& s) {
+                    startSession(s);
+                    awaitTask(s.app.context.tracker.end());
+                  }));
+  renderer.render(QStringLiteral("home_picker_open"), homeLook(true, [](Scene& s) {
+                    s.find<ProjectPicker>("projectPicker")->setOpen(true);
+                    QTest::qWait(200);
+                  }));
+  renderer.render(QStringLiteral("home_picker_search"), homeLook(true, [](Scene& s) {
+                    s.find<ProjectPicker>("projectPicker")->setOpen(true);
+                    QTest::keyClicks(s.find<QLineEdit>("projectSearchField"), QStringLiteral("app"));
+                    QTest::qWait(200);
+                  }));
+  renderer.render(QStringLiteral("home_picker_no_match"), homeLook(true, [](Scene& s) {
+                    s.find<ProjectPicker>("projectPicker")->setOpen(true);
+                    QTest::keyClicks(s.find<QLineEdit>("projectSearchField"), QStringLiteral("zzz"));
+                    QTest::qWait(200);
+                  }));
+  renderer.render(QStringLiteral("home_picker_error"), [](Scene& s) {
+    s.service.failNext(QStringLiteral("/api/v1/me/projects"), 500, QStringLiteral("Project store down"));
+    homeLook(false)(s);
+    s.find<ProjectPicker>("projectPicker")->setOpen(true);
+    QTest::qWait(200);
+  });
+  renderer.render(QStringLiteral("settings"),
+                  homeLook(true, [](Scene& s) { tap(s.find<AppButton>("homeSettingsButton")); }));
 
   renderer.render(QStringLiteral("buttons"), [](Scene& s) { s.navigator().push<ButtonGalleryScreen>(); });
   renderer.render(QStringLiteral("logo"), [](Scene& s) { s.navigator().push<LogoSheetScreen>(); });

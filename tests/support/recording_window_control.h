@@ -37,6 +37,9 @@ class RecordingWindowControl final : public WindowControl {
   void setMaximumSize(QSize size) override {
     calls << QStringLiteral("max %1x%2").arg(size.width()).arg(size.height());
   }
+  void setFixedSize(QSize size) override {
+    calls << QStringLiteral("fixed %1x%2").arg(size.width()).arg(size.height());
+  }
   void setTransparentBackground() override { calls << "transparent"; }
   void setSkipTaskbar(bool skip) override { calls << (skip ? "skipTaskbar" : "showInTaskbar"); }
   void setResizable(bool resizable) override { calls << (resizable ? "resizable" : "notResizable"); }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tracking/project.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class ClampedText;
+class Spinner;
+class TrackerProvider;
+
+// The field that names the project the next session is tracked on, and the searchable list it drops down to
+// choose another. It keeps no project state of its own: the controller holds the list, the search text and the
+// selection, and render() draws what it holds.
+//
+// The drop-down opens over the host (the screen) rather than inside the layout: a 300-px list pushing the clock
+// and the buttons down would squeeze them out of the fixed window. A tap anywhere outside it closes it.
+class ProjectPicker : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(qreal arrowRotation READ arrowRotation)
+
+ public:
+  static constexpr int kListMaxHeight = 220;
+  static constexpr int kArrowTurnMs = 150;
+
+  ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* parent = nullptr);
+  ~ProjectPicker() override;
+
+  void render();
+
+  bool isOpen() const { return m_open; }
+  // Closing empties the search, here and in the controller.
+  void setOpen(bool open);
+
+  // Degrees the field's arrow is turned: 0 closed, 180 open, in between while it turns.
+  qreal arrowRotation() const { return m_rotation; }
+
+  ClampedText* nameText() const { return m_name; }
+  QWidget* dropDown() const { return m_panel; }
+  QLineEdit* searchField() const { return m_search; }
+  QLabel* messageLabel() const { return m_message; }
+  Spinner* spinner() const { return m_spinner; }
+  // The project rows on display, top first.
+  const QList<QWidget*>& rows() const { return m_rows; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void renderField();
+  void renderDropDown();
+  void showRows(const QList<Project>& projects, const std::optional<QString>& selectedId);
+  void choose(const Project& project);
+  void place();
+  void turnArrow(qreal to);
+
+  TrackerProvider& m_tracker;
+  QPointer<QWidget> m_host;
+  bool m_open = false;
+  qreal m_rotation = 0;
+  QVariantAnimation m_turn;
+
+  ClampedText* m_name;
+  // Covers the host while the drop-down is open and takes the taps outside it.
+  QPointer<QWidget> m_scrim;
+  QWidget* m_panel;
+  QLineEdit* m_search;
+  QWidget* m_spinnerBox;
+  Spinner* m_spinner;
+  QLabel* m_message;
+  QScrollArea* m_scroll;
+  QWidget* m_list;
+  QVBoxLayout* m_listLayout;
+  QList<QWidget*> m_rows;
+  QList<Project> m_shownProjects;
+  std::optional<QString> m_shownSelectedId;
+};
+
+}  // namespace vantrel

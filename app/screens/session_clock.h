@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace vantrel {
+
+// The large running clock ("00:01:05"). It changes every second while a session runs, so a new text only
+// repaints it: its size never depends on the text, and nothing around it is laid out again.
+class SessionClock : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SessionClock(QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return m_text; }
+  void setColor(const QColor& color);
+  QColor color() const { return m_color; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_text;
+  QColor m_color;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,514 @@
+#include "await_task.h"
+#include "screen_fixture.h"
+#include "screens/action_row.h"
+#include "screens/day_complete_card.h"
+#include "screens/figures_row.h"
+#include "screens/home_screen.h"
+#include "screens/latest_screenshot_panel.h"
+#include "screens/no_projects_notice.h"
+#include "screens/project_picker.h"
+#include "screens/session_clock.h"
+#include "screens/settings_screen.h"
+#include "screens/status_indicator.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/clamped_text.h"
+#include "screens/widgets/message_bar.h"
+#include "screens/widgets/navigator.h"
+#include "screens/widgets/spinner.h"
+#include "screens/widgets/theme.h"
+#include "shared_dev_service.h"
+#include "tracking/tracker_provider.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
+const QString kProjects = QStringLiteral("/api/v1/me/projects");
+const QString kDash = QStringLiteral("\u2014");
+const QStringList kSeedNames{"Website Redesign", "Mobile App", "Internal Tools", "Client Onboarding"};
+
+enum class ProjectSource { Seed, Empty, Fails };
+enum class Closing { Field, Outside, Escape, Choice };
+enum class StartOutcome { Fails, Unended, Starts };
+
+// The home screen of a signed-in user against the local service, in the window's home shape.
+struct Home {
+  explicit Home(DevService& service) : app({.origin = service.origin(), .store = true}) {
+    app.signIn(service.issueAccessToken());
+  }
+
+  // Shows the home screen and waits for its first frame and the project list.
+  bool open() {
+    if (navigator.depth() == 0) navigator.clearAndShow<HomeScreen>(Transition::None);
+    navigator.resize(HomeScreen::kWindowSize);
+    navigator.show();
+    return QTest::qWaitFor([this] { return screen()->hasPaintedFirstFrame() && tracker().projectsLoaded(); }, kWait);
+  }
+
+  HomeScreen* screen() const { return static_cast<HomeScreen*>(navigator.stack().first()); }
+  TrackerProvider& tracker() const { return app.context.tracker; }
+  ProjectPicker* picker() const { return screen()->picker(); }
+  ActionRow* actions() const { return screen()->actions(); }
+  bool shows(const QWidget* part) const { return part->isVisibleTo(screen()); }
+  QString message() const {
+    const MessageBar* bar = navigator.messageBar();
+    return bar->isVisible() ? bar->text() : QString();
+  }
+
+  QStringList listedNames() const {
+    QStringList names;
+    for (QWidget* row : picker()->rows()) names << row->findChild<ClampedText*>()->text();
+    return names;
+  }
+  QWidget* rowNamed(const QString& name) const {
+    for (QWidget* row : picker()->rows()) {
+      if (row->findChild<ClampedText*>()->text() == name) return row;
+    }
+    return nullptr;
+  }
+  // Every request holds a 10-s time-out on the fixture's time, which advancing it would run out: before moving
+  // time on, a test waits until no timer falls due in that range (the ticker's second is below it).
+  bool requestsAnswered() const {
+    return QTest::qWaitFor([this] { return app.time.pendingTimersWithin(10s) == app.time.pendingTimersWithin(2s); },
+                           kWait);
+  }
+
+  // Through the drop-down, as a user picks one.
+  void choose(const QString& name) {
+    if (!picker()->isOpen()) tap(picker());
+    QWidget* row = rowNamed(name);
+    QVERIFY2(row, qPrintable(name));
+    tap(row);
+  }
+
+  ScreenFixture app;
+  Navigator navigator{app.context};
+};
+
+// Counts the layout passes asked for anywhere in the application while it lives.
+class LayoutRequests : public QObject {
+ public:
+  LayoutRequests() { qApp->installEventFilter(this); }
+  ~LayoutRequests() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+QJsonObject project(const QString& id, const QJsonValue& name) {
+  QJsonObject object{{"id", id}, {"status", "active"}};
+  if (!name.isUndefined()) object["name"] = name;
+  return object;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ProjectSource)
+Q_DECLARE_METATYPE(Closing)
+Q_DECLARE_METATYPE(StartOutcome)
+
+class TestHomeScreen : public DevServiceSuite {
+  Q_OBJECT
+
+  std::unique_ptr<Home> m_home;
+
+  void initTest() override {
+    applyTheme();
+    m_home = std::make_unique<Home>(service());
+  }
+  void cleanupTest() override { m_home.reset(); }
+
+ private slots:
+  // The window grows only once the screen is on display, and the list is asked for then, not before.
+  void theWindowTakesTheHomeShapeAfterTheFirstFrame() {
+    Home& home = *m_home;
+    home.navigator.clearAndShow<HomeScreen>(Transition::None);
+    QVERIFY(home.app.windowControl.calls.isEmpty());
+    QVERIFY(home.open());
+    QCOMPARE(home.app.windowControl.calls, QStringList{"fixed 360x700"});
+    QCOMPARE(int(service().journal(kProjects).size()), 1);
+  }
+
+  void anEmptyListLeavesNothingToStart() {
+    Home& home = *m_home;
+    QVERIFY(service().setProjects(QJsonArray()));
+    QVERIFY(home.open());
+
+    HomeScreen* screen = home.screen();
+    QCOMPARE(screen->statusIndicator()->text(), QStringLiteral("Ready to track"));
+    QCOMPARE(screen->statusIndicator()->textColor(), Theme::kSecondaryText);
+    QCOMPARE(screen->clock()->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(screen->clock()->color(), QColor(0xFF, 0xFF, 0xFF, 0x2E));
+    QCOMPARE(screen->statusLine()->text(), QStringLiteral("Start your session"));
+    QVERIFY(home.shows(screen->noProjectsNotice()));
+    QVERIFY(!home.shows(screen->screenshotPanel()));
+    QCOMPARE(home.picker()->nameText()->text(), QStringLiteral("No project selected"));
+    QCOMPARE(home.picker()->nameText()->color(), Theme::kDimText);
+    AppButton* start = home.actions()->startButton();
+    QVERIFY(home.shows(start));
+    QVERIFY(!start->acceptsTaps());
+    tap(start);
+    QCOMPARE(int(service().journal(kStart).size()), 0);
+  }
+
+  // What the open drop-down lists for what the service gave and the search typed.
+  void theDropDownShowsTheListAsSearched_data() {
+    QTest::addColumn<ProjectSource>("source");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("every project") << ProjectSource::Seed << "" << kSeedNames << "";
+    QTest::newRow("only spaces") << ProjectSource::Seed << "   " << kSeedNames << "";
+    QTest::newRow("part of a name, any case") << ProjectSource::Seed << "aPP" << QStringList{"Mobile App"} << "";
+    QTest::newRow("shared by several") << ProjectSource::Seed << "in"
+                                       << QStringList{"Internal Tools", "Client Onboarding"} << "";
+    QTest::newRow("no match") << ProjectSource::Seed << "zzz" << QStringList() << "No projects found";
+    QTest::newRow("none assigned") << ProjectSource::Empty << "" << QStringList() << "No projects found";
+    QTest::newRow("service fails, nothing kept")
+        << ProjectSource::Fails << "" << QStringList() << "Could not load projects";
+  }
+
+  void theDropDownShowsTheListAsSearched() {
+    QFETCH(ProjectSource, source);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    Home& home = *m_home;
+    if (source == ProjectSource::Empty) QVERIFY(service().setProjects(QJsonArray()));
+    if (source == ProjectSource::Fails) QVERIFY(service().failNext(kProjects, 500, QStringLiteral("Store down")));
+    QVERIFY(home.open());
+    // Only a list that arrived empty says no project is assigned; one that failed to arrive says nothing of it.
+    QCOMPARE(home.shows(home.screen()->noProjectsNotice()), source == ProjectSource::Empty);
+
+    ProjectPicker* picker = home.picker();
+    QVERIFY(!home.shows(picker->dropDown()));
+    tap(picker);
+    QVERIFY(picker->isOpen());
+    QVERIFY(picker->dropDown()->isVisible());
+    QTest::keyClicks(picker->searchField(), typed);
+    QCOMPARE(home.tracker().searchQuery(), typed);
+
+    QCOMPARE(home.listedNames(), listed);
+    QCOMPARE(picker->messageLabel()->isVisible() ? picker->messageLabel()->text() : QString(), message);
+    QVERIFY(!picker->spinner()->isVisible());
+    // Open over the screen, whole: below the field and inside the window.
+    const QRect dropDown(picker->dropDown()->mapTo(home.screen(), QPoint(0, 0)), picker->dropDown()->size());
+    QVERIFY(dropDown.top() >= picker->geometry().bottom());
+    QVERIFY(home.screen()->rect().contains(dropDown));
+    QVERIFY(picker->dropDown()->height() <= ProjectPicker::kListMaxHeight + 80);
+  }
+
+  // The list is asked for when the screen opens; until it arrives the open drop-down spins.
+  void theDropDownSpinsWhileTheListIsOnItsWay() {
+    Home& home = *m_home;
+    QVERIFY(service().delayNext(kProjects, 500ms));
+    home.navigator.clearAndShow<HomeScreen>(Transition::None);
+    home.navigator.resize(HomeScreen::kWindowSize);
+    home.navigator.show();
+    QTRY_VERIFY_WITH_TIMEOUT(home.tracker().projectsLoading(), kWait);
+    tap(home.picker());
+    QVERIFY(home.picker()->spinner()->isVisible());
+    QVERIFY(home.picker()->rows().isEmpty());
+    QVERIFY(!home.picker()->messageLabel()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(home.listedNames(), kSeedNames, kWait);
+    QVERIFY(!home.picker()->spinner()->isVisible());
+  }
+
+  // However the drop-down closes, the search goes with it, in the field and in the controller; only a choice
+  // changes the project.
+  void closingTheDropDownClearsTheSearch_data() {
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("tap on the field") << Closing::Field << "Website Redesign";
+    QTest::newRow("tap outside") << Closing::Outside << "Website Redesign";
+    QTest::newRow("escape") << Closing::Escape << "Website Redesign";
+    QTest::newRow("a project chosen") << Closing::Choice << "Mobile App";
+  }
+
+  void closingTheDropDownClearsTheSearch() {
+    QFETCH(Closing, closing);
+    QFETCH(QString, selected);
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+    ProjectPicker* picker = home.picker();
+
+    tap(picker);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->arrowRotation(), 180.0, kWait);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("mob"));
+    QCOMPARE(home.listedNames(), QStringList{"Mobile App"});
+    switch (closing) {
+      case Closing::Field:
+        tap(picker);
+        break;
+      case Closing::Outside: {
+        QWidget* figures = home.screen()->figures();
+        const QPoint below = figures->mapTo(home.screen(), figures->rect().center());
+        QWidget* under = home.screen()->childAt(below);
+        // The tap lands on what covers the screen while the list is open, not on the figures.
+        QCOMPARE(under ? under->objectName() : QString(), QStringLiteral("projectPickerScrim"));
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(home.screen(), below));
+        break;
+      }
+      case Closing::Escape:
+        QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+        break;
+      case Closing::Choice:
+        tap(home.rowNamed(QStringLiteral("Mobile App")));
+        break;
+    }
+
+    QVERIFY(!picker->isOpen());
+    QVERIFY(!picker->dropDown()->isVisible());
+    QVERIFY(picker->searchField()->text().isEmpty());
+    QVERIFY(home.tracker().searchQuery().isEmpty());
+    QCOMPARE(home.picker()->nameText()->text(), selected);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->arrowRotation(), 0.0, kWait);
+    tap(picker);
+    QCOMPARE(home.listedNames(), kSeedNames);
+  }
+
+  void theSelectedProjectIsMarkedInTheList() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Internal Tools"));
+    tap(home.picker());
+    for (QWidget* row : home.picker()->rows()) {
+      const bool chosen = row->findChild<ClampedText*>()->text() == QStringLiteral("Internal Tools");
+      QCOMPARE(row->findChild<QLabel*>(QStringLiteral("projectRowCheck"))->isVisible(), chosen);
+    }
+  }
+
+  // Names come from the service: a long one is cut to two lines, a missing one shows as a dash.
+  void namesFitTheirPlace() {
+    Home& home = *m_home;
+    const QString longName = QStringLiteral(
+        "Quarterly customer research synthesis and roadmap alignment for the "
+        "enterprise analytics platform relaunch");
+    QVERIFY(service().setProjects({project("1b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c41", longName),
+                                   project("2b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c42", QJsonValue::Undefined)}));
+    QVERIFY(home.open());
+    home.choose(longName);
+
+    const QStringList field = home.picker()->nameText()->visibleLines();
+    QCOMPARE(field.size(), 2);
+    QVERIFY2(field.last().endsWith(u'\u2026'), qPrintable(field.last()));
+    tap(home.picker());
+    QCOMPARE(home.listedNames(), (QStringList{longName, kDash}));
+    const QStringList row = home.picker()->rows().first()->findChild<ClampedText*>()->visibleLines();
+    QCOMPARE(row.size(), 2);
+    QVERIFY(row.last().endsWith(u'\u2026'));
+  }
+
+  void aWholeSessionOnTheScreen() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    HomeScreen* screen = home.screen();
+    AppButton* start = home.actions()->startButton();
+    QVERIFY(!start->acceptsTaps());
+    home.choose(QStringLiteral("Website Redesign"));
+    QCOMPARE(home.picker()->nameText()->text(), QStringLiteral("Website Redesign"));
+    QVERIFY(start->acceptsTaps());
+
+    // Starting: the spinner until the service has answered.
+    QVERIFY(service().delayNext(kStart, 300ms));
+    tap(start);
+    QVERIFY(start->isLoading());
+    QVERIFY(!start->acceptsTaps());
+    tap(start);  // a second tap while it spins starts nothing more
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+    QVERIFY(!start->isLoading());
+    QCOMPARE(int(service().journal(kStart).size()), 1);
+
+    // Active.
+    QCOMPARE(screen->statusIndicator()->text(), QStringLiteral("Tracking \u00B7 Active"));
+    QCOMPARE(screen->statusIndicator()->dotColor(), Theme::kStatusGreen);
+    QCOMPARE(screen->statusIndicator()->textColor(), Theme::kStatusGreen);
+    QCOMPARE(screen->clock()->color(), Theme::kText);
+    QCOMPARE(screen->clock()->text(), QStringLiteral("00:00:00"));
+    home.app.time.advance(65s);
+    QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:05"));
+    QVERIFY(screen->statusLine()->text().startsWith(QStringLiteral("Started at ")));
+    QCOMPARE(screen->statusLine()->text(), home.tracker().statusLine());
+    QVERIFY(home.shows(screen->screenshotPanel()));
+    QCOMPARE(screen->screenshotPanel()->ageText(), kDash);
+    QVERIFY(!home.shows(screen->noProjectsNotice()));
+    QVERIFY(!home.shows(start));
+    QVERIFY(home.shows(home.actions()->pauseButton()));
+    QVERIFY(home.shows(home.actions()->stopButton()));
+    QCOMPARE(screen->figures()->todayText(), QStringLiteral("0h 01m"));
+
+    // Paused: the clock stands, in amber.
+    tap(home.actions()->pauseButton());
+    QCOMPARE(home.tracker().status(), TimerStatus::paused);
+    QCOMPARE(screen->statusIndicator()->text(), QStringLiteral("Paused \u00B7 On break"));
+    QCOMPARE(screen->statusIndicator()->dotColor(), Theme::kAmber);
+    QCOMPARE(screen->statusLine()->text(), QStringLiteral("Timer paused"));
+    QCOMPARE(screen->clock()->color(), Theme::kAmber);
+    QCOMPARE(screen->screenshotPanel()->ageText(), kDash);
+    QVERIFY(home.requestsAnswered());
+    home.app.time.advance(10min);
+    QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:05"));
+    QVERIFY(!home.shows(home.actions()->pauseButton()));
+    QVERIFY(home.shows(home.actions()->resumeButton()));
+    QVERIFY(home.shows(home.actions()->stopButton()));
+
+    // Resumed, then stopped.
+    tap(home.actions()->resumeButton());
+    QCOMPARE(home.tracker().status(), TimerStatus::active);
+    QCOMPARE(screen->clock()->color(), Theme::kText);
+    QVERIFY(home.requestsAnswered());
+    home.app.time.advance(10s);
+    QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:15"));
+    tap(home.actions()->stopButton());
+    QCOMPARE(home.tracker().status(), TimerStatus::completed);
+    QVERIFY(home.shows(screen->dayComplete()));
+    QVERIFY(!home.shows(screen->actions()));
+    QVERIFY(!home.shows(screen->clock()));
+    QCOMPARE(screen->dayComplete()->duration(), home.tracker().lastSessionText());
+    QCOMPARE(screen->figures()->todayText(), QStringLiteral("0h 01m"));
+
+    // The timesheet goes in and the screen is ready for the next session.
+    tap(screen->dayComplete()->submitButton());
+    QCOMPARE(home.tracker().status(), TimerStatus::idle);
+    QVERIFY(!home.shows(screen->dayComplete()));
+    QVERIFY(home.shows(start));
+    QVERIFY(start->acceptsTaps());
+    QTRY_COMPARE_WITH_TIMEOUT(int(service().journal(QStringLiteral("/api/v1/me/tracking/submit")).size()), 1, kWait);
+  }
+
+  // The clock moves every second all day: each second repaints it and lays out nothing.
+  void aRunningClockOnlyRepaints() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+    tap(home.actions()->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+    QTest::qWait(50);
+
+    const LayoutRequests layouts;
+    for (int second = 1; second <= 5; ++second) {
+      home.app.time.advance(1s);
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:00:05"));
+    QCOMPARE(layouts.count, 0);
+  }
+
+  void theEndedSessionCanBeTakenUpAgain() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Mobile App"));
+    tap(home.actions()->startButton());
+    QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), TimerStatus::active, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+    home.app.time.advance(20min);
+    tap(home.actions()->stopButton());
+    QVERIFY(home.shows(home.screen()->dayComplete()));
+
+    tap(home.screen()->dayComplete()->resumeButton());
+    QCOMPARE(home.tracker().status(), TimerStatus::active);
+    QVERIFY(!home.shows(home.screen()->dayComplete()));
+    QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:20:00"));
+    QVERIFY(home.shows(home.actions()->pauseButton()));
+  }
+
+  // A failed start says why in the message bar, every time it fails; a start that works, or that met a session
+  // still open on the service (its banner's business), says nothing.
+  void startOutcomesInTheMessageBar_data() {
+    QTest::addColumn<QList<StartOutcome>>("outcomes");
+    QTest::addColumn<QStringList>("messages");
+    const QString failed = QStringLiteral("Could not start tracking");
+    QTest::newRow("fails") << QList<StartOutcome>{StartOutcome::Fails} << QStringList{failed};
+    QTest::newRow("fails twice alike") << QList<StartOutcome>{StartOutcome::Fails, StartOutcome::Fails}
+                                       << QStringList{failed, failed};
+    QTest::newRow("fails, then starts") << QList<StartOutcome>{StartOutcome::Fails, StartOutcome::Starts}
+                                        << QStringList{failed, ""};
+    QTest::newRow("a session still open") << QList<StartOutcome>{StartOutcome::Unended} << QStringList{""};
+  }
+
+  void startOutcomesInTheMessageBar() {
+    QFETCH(QList<StartOutcome>, outcomes);
+    QFETCH(QStringList, messages);
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+
+    for (int i = 0; i < outcomes.size(); ++i) {
+      switch (outcomes[i]) {
+        case StartOutcome::Fails:
+          QVERIFY(service().failNext(kStart, 500, QStringLiteral("Time log store down")));
+          break;
+        case StartOutcome::Unended:
+          QVERIFY(service().failNext(
+              kStart, 409,
+              QStringLiteral("You already have an active timer (time log 0b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c40). "
+                             "Stop it before starting a new one.")));
+          break;
+        case StartOutcome::Starts:
+          break;
+      }
+      home.navigator.messageBar()->dismiss();
+      tap(home.actions()->startButton());
+      QVERIFY(home.tracker().isStarting());
+      QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+      QTRY_COMPARE_WITH_TIMEOUT(home.message(), messages[i], kWait);
+      QTest::qWait(20);  // nothing else arrives after it
+      QCOMPARE(home.message(), messages[i]);
+    }
+  }
+
+  // The answer arrives after the user has moved on to another screen: it is not reported there.
+  void aStartThatEndsUnderAnotherScreenSaysNothing() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+    DevService::Answer slowFailure;
+    slowFailure.status = 500;
+    slowFailure.delay = 300ms;
+    QVERIFY(service().script(kStart, slowFailure));
+    tap(home.actions()->startButton());
+    QVERIFY(home.tracker().isStarting());
+    tap(home.screen()->findChild<AppButton*>(QStringLiteral("homeSettingsButton")));
+    QVERIFY(home.navigator.isOnTop<SettingsScreen>());
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+    QCOMPARE(home.tracker().state(), ViewState::Error);
+    QTest::qWait(20);
+    QCOMPARE(home.message(), QString());
+  }
+
+  void settingsOpensAndComesBack() {
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    tap(home.screen()->findChild<AppButton*>(QStringLiteral("homeSettingsButton")));
+    auto* settings = qobject_cast<SettingsScreen*>(home.navigator.top());
+    QVERIFY(settings);
+    QCOMPARE(settings->findChild<QLabel*>(QStringLiteral("settingsTitle"))->text(), QStringLiteral("Settings"));
+    home.navigator.finishTransition();
+    tap(settings->backButton());
+    QVERIFY(home.navigator.isOnTop<HomeScreen>());
+    QCOMPARE(home.navigator.depth(), 1);
+  }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "test_home_screen.moc"
