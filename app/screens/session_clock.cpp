@@ -2,12 +2,13 @@
 
 #include "screens/widgets/theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vantrel {
 
 SessionClock::SessionClock(QWidget* parent) : QWidget(parent), m_color(Theme::kText) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFont(Theme::monoFont(52, QFont::ExtraBold));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(sizeHint().height());
@@ -31,11 +32,32 @@ QSize SessionClock::sizeHint() const {
   return {metrics.horizontalAdvance(QStringLiteral("00:00:00")), metrics.height()};
 }
 
-void SessionClock::paintEvent(QPaintEvent*) {
+const SessionClock::Glyph& SessionClock::glyph(QChar character) {
+  auto found = m_glyphs.find(character);
+  if (found == m_glyphs.end()) {
+    Glyph made{QStaticText(QString(character)), QFontMetricsF(font()).horizontalAdvance(character)};
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.prepare(QTransform(), font());
+    found = m_glyphs.insert(character, made);
+  }
+  return *found;
+}
+
+void SessionClock::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  painter.fillRect(event->rect(), Theme::kBackground);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(m_color);
-  painter.drawText(rect(), Qt::AlignCenter, m_text);
+  painter.setFont(font());
+  qreal width = 0;
+  for (const QChar character : std::as_const(m_text)) width += glyph(character).advance;
+  const QFontMetricsF metrics(font());
+  QPointF at((this->width() - width) / 2, (height() - metrics.height()) / 2);
+  for (const QChar character : std::as_const(m_text)) {
+    const Glyph& drawn = glyph(character);
+    painter.drawStaticText(at, drawn.text);
+    at.rx() += drawn.advance;
+  }
 }
 
 }  // namespace vantrel

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 namespace vantrel {
 
 // The large running clock ("00:01:05"). It changes every second while a session runs, so a new text only
-// repaints it: its size never depends on the text, and nothing around it is laid out again.
+// repaints it: its size never depends on the text, and nothing around it is laid out again. It paints its own
+// background (the screen's), so that nothing behind it is painted again either, and draws each character from a
+// layout made once: shaping a new text every second was most of what a running clock cost.
 class SessionClock : public QWidget {
   Q_OBJECT
 
@@ -25,8 +29,15 @@ class SessionClock : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct Glyph {
+    QStaticText text;
+    qreal advance = 0;
+  };
+  const Glyph& glyph(QChar character);
+
   QString m_text;
   QColor m_color;
+  QHash<QChar, Glyph> m_glyphs;
 };
 
 }  // namespace vantrel

@@ -42,8 +42,7 @@ bool measure(const char* label, const char* mode, vantrel::test::DevService& ser
   }
   const double cpuMs = match.captured(1).toDouble();
   std::printf("%-34s CPU %7.1f ms over %d s = %.3f %% of one core; peak RSS %.1f MB (clock %s)\n", label, cpuMs,
-              seconds, cpuMs / (seconds * 10.0), match.captured(4).toDouble() / 1024.0,
-              qPrintable(match.captured(3)));
+              seconds, cpuMs / (seconds * 10.0), match.captured(4).toDouble() / 1024.0, qPrintable(match.captured(3)));
   std::fflush(stdout);
   return true;
 }

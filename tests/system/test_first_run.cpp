@@ -49,8 +49,8 @@ class TestFirstRun : public QObject {
 
   // The home screen as it shows for a user with the service's projects, at its own window size.
   std::unique_ptr<ScreenLayout> homeLayout() {
-    auto layout = std::make_unique<ScreenLayout>(QSize(360, 700),
-                                                 ScreenFixture::Options{.origin = m_layoutService->origin(), .store = true});
+    auto layout = std::make_unique<ScreenLayout>(
+        QSize(360, 700), ScreenFixture::Options{.origin = m_layoutService->origin(), .store = true});
     layout->fixture().signIn(m_layoutService->issueAccessToken());
     layout->show<HomeScreen>();
     TrackerProvider& tracker = layout->fixture().context.tracker;

@@ -31,8 +31,7 @@ class TestTrackingSession : public QObject {
 
   // Waits until the service has received `count` requests to the tracking path.
   bool received(const QString& action, int count = 1) {
-    return QTest::qWaitFor(
-        [&] { return m_service->journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
+    return QTest::qWaitFor([&] { return m_service->journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
   }
 
  private slots:
