@@ -127,6 +127,12 @@ class TestTrackerProvider : public DevServiceSuite {
 
     const QJsonArray journal = service().journal();
     QCOMPARE(trackingCalls(journal), QStringList({"start", "pause", "resume", "stop", "submit"}));
+    // Every one of them declares JSON, those without a body too.
+    for (const QJsonValue& entry : journal) {
+      const QJsonObject headers = entry.toObject()["headers"].toObject();
+      QCOMPARE(headers["accept"].toString(), QStringLiteral("application/json"));
+      QCOMPARE(headers["content-type"].toString(), QStringLiteral("application/json"));
+    }
     const QJsonArray submitted = service().journal(kSubmit);
     QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(), *timeLogId);
     QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("submitted"));
