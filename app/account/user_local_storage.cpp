@@ -22,8 +22,9 @@ constexpr qint64 kLatestExp = 253402214399;
 
 }  // namespace
 
-UserLocalStorage::UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock)
-    : m_storage(storage), m_protector(protector), m_clock(clock) {}
+UserLocalStorage::UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,
+                                   QStringList userDataKeys)
+    : m_storage(storage), m_protector(protector), m_clock(clock), m_userDataKeys(std::move(userDataKeys)) {}
 
 QString UserLocalStorage::readToken(const QString& key) const {
   const auto stored = m_storage.getString(key);
@@ -57,9 +58,11 @@ QCoro::Task<> UserLocalStorage::saveAuthSession(QString accessToken) {
 }
 
 QCoro::Task<> UserLocalStorage::saveSignIn(QString accessToken) {
-  // A refresh token left from an earlier session would otherwise refresh this user into that session.
-  const QList<PreferencesStore::Change> dropRefreshToken{{kRefreshToken, std::nullopt}};
-  co_await saveSession(std::move(accessToken), dropRefreshToken);
+  // A refresh token left from an earlier session would otherwise refresh this user into that session, and an earlier
+  // user's projects would show in this one's picker.
+  QList<PreferencesStore::Change> dropEarlierSession{{kRefreshToken, std::nullopt}};
+  for (const QString& key : m_userDataKeys) dropEarlierSession.append({key, std::nullopt});
+  co_await saveSession(std::move(accessToken), dropEarlierSession);
 }
 
 QCoro::Task<> UserLocalStorage::saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged) {

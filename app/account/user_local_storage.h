@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,7 +21,10 @@ class TokenProtector;
 // their protected form there and never logged.
 class UserLocalStorage final : public TokenStore {
  public:
-  UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock);
+  // `userDataKeys` hold what belongs to whoever is signed in (their project list, their running session): a new
+  // sign-in may be another person on the same computer account, so it drops them.
+  UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,
+                   QStringList userDataKeys = {});
 
   QString getAccessToken() const override;
   QString getRefreshToken() const override;
@@ -28,8 +32,8 @@ class UserLocalStorage final : public TokenStore {
   QCoro::Task<> saveAuthSession(QString accessToken) override;
   QCoro::Task<> saveRefreshToken(QString refreshToken) override;
 
-  // A new sign-in's token: stored as saveAuthSession does, and any refresh token of an earlier session goes
-  // in the same write.
+  // A new sign-in's token: stored as saveAuthSession does; any refresh token of an earlier session and the
+  // user data keys go in the same write.
   QCoro::Task<> saveSignIn(QString accessToken);
 
   bool hasAccessToken() const;
@@ -45,6 +49,7 @@ class UserLocalStorage final : public TokenStore {
   StorageService& m_storage;
   TokenProtector& m_protector;
   const Clock& m_clock;
+  QStringList m_userDataKeys;
   // Keys already reported as unreadable, so the log says it once.
   mutable QSet<QString> m_unreadableLogged;
 };

@@ -7,7 +7,6 @@ namespace vantrel {
 namespace {
 
 const QString kTag = QStringLiteral("ProjectCache");
-const QString kKey = QStringLiteral("cached_projects");
 
 }  // namespace
 

@@ -12,6 +12,8 @@ class StorageService;
 // The last project list the service gave, kept so that the picker works without a network.
 class ProjectCache {
  public:
+  static inline const QString kKey = QStringLiteral("cached_projects");
+
   explicit ProjectCache(StorageService& storage) : m_storage(storage) {}
 
   // Replaces the kept list (an empty one too); completes when the store has written it.

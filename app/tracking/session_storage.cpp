@@ -8,7 +8,6 @@ namespace vantrel {
 namespace {
 
 const QString kTag = QStringLiteral("SessionStorage");
-const QString kKey = QStringLiteral("live_session");
 
 }  // namespace
 

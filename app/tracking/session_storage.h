@@ -14,6 +14,8 @@ class StorageService;
 // The running session's record under "live_session", so that an open time log can be taken over after a restart.
 class SessionStorage {
  public:
+  static inline const QString kKey = QStringLiteral("live_session");
+
   SessionStorage(StorageService& storage, const Clock& clock) : m_storage(storage), m_clock(clock) {}
 
   // Callers do not wait: the store serialises writes, so the last save is the one kept.

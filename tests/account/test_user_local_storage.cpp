@@ -34,7 +34,7 @@ struct Tokens {
   test::VirtualTime time;
   StorageService storage{paths};
   TokenProtector protector{paths};
-  UserLocalStorage tokens{storage, protector, time};
+  UserLocalStorage tokens{storage, protector, time, {"first_user_data", "second_user_data"}};
 };
 
 }  // namespace
@@ -154,17 +154,21 @@ class TestUserLocalStorage : public QObject {
     QCOMPARE(next.tokens.getTokenExpiry()->toSecsSinceEpoch(), 253402214399);
   }
 
-  void aNewSignInDropsAnEarlierSessionsRefreshToken() {
+  void aNewSignInDropsAnEarlierSessionsRefreshTokenAndData() {
     QTemporaryDir dir;
     Tokens run(dir.path());
     awaitTask(run.tokens.saveAuthSession("first-user-access"));
     awaitTask(run.tokens.saveRefreshToken("first-user-refresh"));
+    awaitTask(run.storage.setString("first_user_data", "[{\"name\":\"First user's project\"}]"));
+    awaitTask(run.storage.setString("unrelated", "kept"));
 
     awaitTask(run.tokens.saveSignIn(jwtWith(R"({"exp":1767225600})")));
     QCOMPARE(run.tokens.getRefreshToken(), QString());
     QCOMPARE(run.tokens.getTokenExpiry()->toSecsSinceEpoch(), 1767225600);
     Tokens next(dir.path());
     QVERIFY(!next.storage.containsKey("refresh_token"));
+    QVERIFY(!next.storage.containsKey("first_user_data"));
+    QCOMPARE(next.storage.getString("unrelated"), std::optional(QStringLiteral("kept")));
 
     // A refresh keeps the refresh token that it stores right after the access token.
     awaitTask(next.tokens.saveAuthSession("refreshed-access"));

@@ -34,6 +34,23 @@ class TestVirtualTime : public QObject {
     QVERIFY(wall.elapsed() < 1000);
   }
 
+  void aWallClockJumpMovesNeitherTimersNorTheSteadyReading() {
+    VirtualTime time;
+    int fired = 0;
+    auto timer = time.singleShot(10s, [&] { ++fired; });
+    const auto steady = time.steadyNow();
+    const QDateTime wall = time.now();
+
+    time.setNow(wall.addSecs(-3600));
+    QCOMPARE(time.steadyNow(), steady);
+    time.advance(9s);
+    QCOMPARE(fired, 0);
+    time.advance(1s);
+    QCOMPARE(fired, 1);
+    QCOMPARE(time.steadyNow() - steady, 10s);
+    QCOMPARE(time.now(), wall.addSecs(-3600 + 10));
+  }
+
   void destroyingTheHandleStopsTheTimer() {
     VirtualTime time;
     int fired = 0;

@@ -1,0 +1,168 @@
+#include "desktop_run.h"
+
+#include "await_task.h"
+#include "screens/all_set_screen.h"
+#include "screens/intro_screen.h"
+#include "screens/monitoring_disclosure_screen.h"
+#include "screens/permissions_screen.h"
+#include "screens/welcome_screen.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QThread>
+
+namespace vantrel::test {
+
+DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", x.display());
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.insert("HOME", home);
+  environment.insert("XDG_DATA_HOME", home + "/data");
+  environment.insert("XDG_CONFIG_HOME", home + "/config");
+  environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+  m_process.setProcessEnvironment(environment);
+  m_process.setProcessChannelMode(QProcess::MergedChannels);
+  m_process.setStandardOutputFile(m_output.filePath("output.txt"));
+  m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin"), serviceOrigin});
+  // The test runs no event loop that would move the process out of its starting state.
+  m_process.waitForStarted(10000);
+}
+
+QByteArray DesktopProgram::stop() {
+  if (m_process.state() != QProcess::NotRunning) {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  QFile output(m_output.filePath("output.txt"));
+  return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+}
+
+ScreenLayout::ScreenLayout(QSize windowSize, const ScreenFixture::Options& options) : m_fixture(options) {
+  applyTheme();
+  m_navigator.resize(windowSize);
+  m_navigator.setAnimated(false);
+  m_navigator.show();
+}
+
+bool ScreenLayout::settle(const std::function<bool()>& done) {
+  return QTest::qWaitFor(done, 10000);
+}
+
+QPoint ScreenLayout::centreOf(const QString& name) {
+  auto* widget = m_navigator.top()->findChild<QWidget*>(name);
+  if (!widget) qFatal("no control named %s", qPrintable(name));
+  return widget->mapTo(&m_navigator, widget->rect().center());
+}
+
+void ScreenLayout::tap(const QString& name) {
+  auto* widget = m_navigator.top()->findChild<QWidget*>(name);
+  if (!widget) qFatal("no control named %s", qPrintable(name));
+  test::tap(widget);
+  QCoreApplication::processEvents();
+}
+
+double pictureDifference(const QImage& a, const QImage& b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return 1.0;
+  const QImage left = a.convertToFormat(QImage::Format_RGB32);
+  const QImage right = b.convertToFormat(QImage::Format_RGB32);
+  qint64 differing = 0;
+  for (int y = 0; y < left.height(); ++y) {
+    const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+    const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+    for (int x = 0; x < left.width(); ++x) {
+      const int most = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                 std::abs(qBlue(l[x]) - qBlue(r[x]))});
+      if (most > 64) ++differing;
+    }
+  }
+  return double(differing) / (left.width() * left.height());
+}
+
+bool DesktopWindow::find() {
+  m_id = m_x.waitForWindow("Vantrel Desktop");
+  return !m_id.isEmpty();
+}
+
+bool DesktopWindow::waitForScreen(const QImage& expected, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  double last = 1.0;
+  while (clock.elapsed() < timeoutMs) {
+    last = pictureDifference(grab(), expected);
+    if (last < kSameScreen) {
+      qInfo("the window matches the expected screen (%.4f of pixels differ)", last);
+      return true;
+    }
+    QThread::msleep(250);
+  }
+  qWarning("the window still differs from the expected screen by %.3f", last);
+  return false;
+}
+
+bool DesktopWindow::waitUntilGone() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 10000) {
+    if (m_x.waitForWindow("Vantrel Desktop", 100).isEmpty()) return true;
+  }
+  return false;
+}
+
+bool DesktopWindow::click(const QPoint& at) {
+  const bool clicked = m_x.click(m_id, at.x(), at.y());
+  QThread::msleep(600);
+  return clicked;
+}
+
+bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout) {
+  layout.show<WelcomeScreen>();
+  if (!window.waitForScreen(layout.picture())) return false;
+  window.click(layout.centreOf("signInButton"));
+
+  // Approved at the first poll; three seconds on the signed-in screen, then the permissions.
+  auto& permissions = layout.show<PermissionsScreen>();
+  if (!window.waitForScreen(layout.picture(), 20000)) return false;
+  auto* scroll = permissions.findChild<QScrollArea*>("permissionsScroll");
+  const QList<std::pair<AppPermission, const char*>> cards{{AppPermission::screenCapture, "screenCapture"},
+                                                           {AppPermission::appUsage, "appUsage"},
+                                                           {AppPermission::browserUrlActivity, "browserUrlActivity"},
+                                                           {AppPermission::notifications, "notifications"}};
+  for (const auto& [permission, card] : cards) {
+    const QString grant = QString::fromLatin1(card) + "GrantButton";
+    QWidget* button = permissions.findChild<QWidget*>(grant);
+    if (!button) {
+      qWarning("no control named %s", qPrintable(grant));
+      return false;
+    }
+    // A card below the fold: scroll both the window and the layout to the end of the list.
+    if (scroll && !scroll->viewport()->rect().contains(button->mapTo(scroll->viewport(), button->rect().center()))) {
+      window.scrollDown(layout.centreOf("permissionsScroll"), 15);
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      QThread::msleep(300);
+    }
+    window.click(layout.centreOf(grant));
+    // The layout follows, so the next card is found where the window now shows it.
+    awaitTask(layout.fixture().permissions.request(permission));
+    QCoreApplication::processEvents();
+  }
+  window.click(layout.centreOf("continueButton"));
+
+  layout.show<IntroScreen>();
+  window.click(layout.centreOf("introNextButton"));
+  window.click(layout.centreOf("introNextButton"));
+  window.click(layout.centreOf("introNextButton"));
+
+  layout.show<AllSetScreen>();
+  window.click(layout.centreOf("startTrackingButton"));
+
+  layout.show<MonitoringDisclosureScreen>();
+  window.click(layout.centreOf("understandButton"));
+  return true;
+}
+
+}  // namespace vantrel::test

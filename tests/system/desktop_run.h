@@ -1,0 +1,95 @@
+#pragma once
+
+#include "screen_fixture.h"
+#include "screens/widgets/navigator.h"
+#include "x_session.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace vantrel::test {
+
+// One run of vantrel_desktop in an X session, with its own home folder. What it prints goes to a file outside that
+// folder: the test does not run an event loop that would drain a pipe, and a full pipe would stop the program at its
+// next log line.
+class DesktopProgram {
+ public:
+  DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin);
+  ~DesktopProgram() { stop(); }
+  bool isRunning() const { return m_process.state() == QProcess::Running; }
+  // Ends the program as a session end would, and gives everything it printed.
+  QByteArray stop();
+
+ private:
+  QTemporaryDir m_output;
+  QProcess m_process;
+};
+
+// The screens laid out offscreen exactly as the window shows them, so that a test knows where a named control sits
+// and what the window should look like. A layout of the home screen needs the projects the window shows: give it a
+// service of its own with the same seed (its taps send requests there, not to the service under test).
+class ScreenLayout {
+ public:
+  explicit ScreenLayout(QSize windowSize = QSize(360, 600), const ScreenFixture::Options& options = {});
+
+  template <class S>
+  S& show() {
+    S* screen = m_navigator.clearAndShow<S>(Transition::None);
+    QCoreApplication::processEvents();
+    return *screen;
+  }
+  // Lets the layout's screens work (first frames, requests) until `done` holds; false after 10 s.
+  bool settle(const std::function<bool()>& done);
+  QImage picture() { return m_navigator.grab().toImage(); }
+  // The centre of a named control, in window coordinates.
+  QPoint centreOf(const QString& name);
+  // Taps the named control in the layout as the test taps it in the window, so that the layout follows.
+  void tap(const QString& name);
+  ScreenFixture& fixture() { return m_fixture; }
+
+ private:
+  ScreenFixture m_fixture;
+  Navigator m_navigator{m_fixture.context};
+};
+
+// The share of pixels that clearly differ: the screens are mostly background, so an average of colours would hide a
+// whole different screen, while antialiasing changes only a few pixels a little.
+double pictureDifference(const QImage& a, const QImage& b);
+
+// The program's window in the session, clicked and looked at as a user would.
+class DesktopWindow {
+ public:
+  static constexpr double kSameScreen = 0.01;  // share of pixels a frame may differ in from the layout it shows
+
+  explicit DesktopWindow(XSession& x) : m_x(x) {}
+
+  // Waits for the program's window to show; false when it never does.
+  bool find();
+  // Waits until the window shows what the layout shows.
+  bool waitForScreen(const QImage& expected, int timeoutMs = 15000);
+  // The X server forgets a killed program's window a moment after the program is gone; until then a search would
+  // find it instead of the next program's.
+  bool waitUntilGone();
+  // A real pointer click, then a pause past the transition it starts.
+  bool click(const QPoint& at);
+  bool scrollDown(const QPoint& over, int turns) { return m_x.scrollDown(m_id, over.x(), over.y(), turns); }
+  QImage grab() { return m_x.grab(m_id); }
+
+ private:
+  XSession& m_x;
+  QString m_id;
+};
+
+// From the welcome screen of a clean profile through sign-in (the service approves at once), the four consents, the
+// introduction, the all-set screen and the monitoring disclosure, to the moment the home screen is asked for.
+// Returns false (with a warning) at the first screen that does not show.
+bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout);
+
+}  // namespace vantrel::test

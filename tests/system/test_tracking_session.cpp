@@ -1,0 +1,117 @@
+// A working day as a user has it, in the real program under a private X server against the local service, driven by
+// real pointer events only: sign in, pick a project, start, pause, resume, end, submit. The service's time log must
+// hold exactly those events, in that order, for the time the clock ran.
+#include "desktop_run.h"
+#include "dev_service.h"
+#include "screens/home_screen.h"
+#include "tracking/tracker_provider.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+class TestTrackingSession : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<XSession> m_session;
+  std::unique_ptr<DevService> m_service;
+  std::unique_ptr<DevService> m_layoutService;
+
+  // Clicks the named control in the window and taps it in the layout, so that the layout shows what comes next.
+  bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
+    const bool clicked = window.click(layout.centreOf(name));
+    layout.tap(name);
+    return clicked;
+  }
+
+  // Waits until the service has received `count` requests to the tracking path.
+  bool received(const QString& action, int count = 1) {
+    return QTest::qWaitFor(
+        [&] { return m_service->journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
+  }
+
+ private slots:
+  void init() {
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isRunning(), qPrintable(m_session->errorString()));
+    DevService::Options options;
+    options.autoApprove = true;
+    m_service = std::make_unique<DevService>(options);
+    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+    // The home screen's layout loads the same seed projects from a service of its own; its taps go there.
+    m_layoutService = std::make_unique<DevService>();
+    QVERIFY2(m_layoutService->isRunning(), qPrintable(m_layoutService->errorString()));
+  }
+  void cleanup() {
+    m_layoutService.reset();
+    m_service.reset();
+    m_session.reset();
+  }
+
+  void signInPickAProjectAndTrackADay() {
+    QTemporaryDir home;
+    DesktopProgram program(*m_session, home.path(), m_service->origin());
+    DesktopWindow window(*m_session);
+    QVERIFY2(window.find(), "the window never showed");
+    ScreenLayout onboarding;
+    QVERIFY(walkThroughOnboarding(window, onboarding));
+
+    ScreenLayout layout(QSize(360, 700), ScreenFixture::Options{.origin = m_layoutService->origin(), .store = true});
+    layout.fixture().signIn(m_layoutService->issueAccessToken());
+    layout.show<HomeScreen>();
+    TrackerProvider& mirror = layout.fixture().context.tracker;
+    QVERIFY(layout.settle([&] { return mirror.projectsLoaded(); }));
+    QVERIFY(window.waitForScreen(layout.picture()));
+
+    QVERIFY(clickBoth(window, layout, "projectPicker"));
+    QVERIFY(layout.settle([&] { return layout.fixture().context.tracker.projects().size() == 4; }));
+    QVERIFY(window.waitForScreen(layout.picture()));
+    QVERIFY(clickBoth(window, layout, "projectRow"));
+    QCOMPARE(mirror.selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
+    QVERIFY(window.waitForScreen(layout.picture()));
+
+    QVERIFY(clickBoth(window, layout, "startTimerButton"));
+    QVERIFY(received("start"));
+    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
+    QThread::sleep(3);
+    QVERIFY(clickBoth(window, layout, "pauseButton"));
+    QVERIFY(received("pause"));
+    QThread::sleep(2);  // a break: not tracked
+    QVERIFY(clickBoth(window, layout, "resumeButton"));
+    QVERIFY(received("resume"));
+    QThread::sleep(2);
+    QVERIFY(clickBoth(window, layout, "stopButton"));
+    QVERIFY(received("stop"));
+    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::completed; }));
+    QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
+    QVERIFY(received("submit"));
+
+    QStringList actions;
+    for (const QJsonValue& entry : m_service->journal()) {
+      const QString path = entry.toObject().value("path").toString();
+      if (path.startsWith(u"/api/v1/me/tracking/")) actions << path.section(u'/', -1);
+    }
+    QCOMPARE(actions, QStringList({"start", "pause", "resume", "stop", "submit"}));
+
+    const QJsonArray timeLogs = m_service->timeLogs();
+    QCOMPARE(timeLogs.size(), 1);
+    const QJsonObject timeLog = timeLogs.first().toObject();
+    QCOMPARE(timeLog["project"].toObject()["name"].toString(), QStringLiteral("Website Redesign"));
+    QCOMPARE(timeLog["status"].toString(), QStringLiteral("submitted"));
+    QStringList events;
+    for (const QJsonValue& event : timeLog["events"].toArray()) events << event.toObject()["type"].toString();
+    qInfo("events %s, tracked %d s", qPrintable(events.join(", ")), timeLog["trackedSeconds"].toInt());
+    // Three and two seconds of work, and the clicks' own pauses; the break is not in it.
+    const int tracked = timeLog["trackedSeconds"].toInt();
+    QVERIFY2(tracked >= 5 && tracked <= 8, qPrintable(QString::number(tracked)));
+    QVERIFY(program.isRunning());
+  }
+};
+
+QTEST_MAIN(TestTrackingSession)
+#include "test_tracking_session.moc"
