@@ -165,7 +165,8 @@ ProjectPicker::ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* p
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setMinimumHeight(kFieldMinHeight);
-  QSizePolicy fieldPolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // As tall as the name needs at the field's width: one line or two.
+  QSizePolicy fieldPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   fieldPolicy.setHeightForWidth(true);
   setSizePolicy(fieldPolicy);
 

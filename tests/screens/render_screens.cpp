@@ -11,6 +11,7 @@
 #include "screens/all_set_screen.h"
 #include "screens/home_screen.h"
 #include "screens/intro_screen.h"
+#include "screens/latest_screenshot_panel.h"
 #include "screens/monitoring_disclosure_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/project_picker.h"
@@ -36,9 +37,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -261,6 +264,31 @@ void startSession(Scene& s) {
   s.app.time.advance(std::chrono::seconds(754));
 }
 
+// A stand-in for a capture: a desktop with a few windows, at a laptop's resolution.
+QString fakeCapture(const QString& folder) {
+  QImage desktop(2880, 1800, QImage::Format_RGB32);
+  QPainter painter(&desktop);
+  QLinearGradient ground(0, 0, 2880, 1800);
+  ground.setColorAt(0, QColor(0x2D, 0x3A, 0x6B));
+  ground.setColorAt(1, QColor(0x7A, 0x4E, 0x9C));
+  painter.fillRect(desktop.rect(), ground);
+  painter.fillRect(QRect(0, 0, 2880, 60), QColor(0x20, 0x20, 0x28));
+  const QRect windows[] = {{220, 200, 1500, 1100}, {1300, 520, 1300, 1000}};
+  for (const QRect& window : windows) {
+    painter.fillRect(window, QColor(0xF4, 0xF5, 0xF7));
+    painter.fillRect(QRect(window.topLeft(), QSize(window.width(), 70)), QColor(0xD9, 0xDC, 0xE3));
+    for (int line = 0; line < 9; ++line) {
+      painter.fillRect(
+          QRect(window.left() + 80, window.top() + 160 + line * 90, window.width() * 2 / 3 - line * 40, 34),
+          QColor(0xB8, 0xBE, 0xCC));
+    }
+  }
+  painter.end();
+  const QString path = QDir(folder).filePath(QStringLiteral("capture.png"));
+  desktop.save(path);
+  return path;
+}
+
 void dragPagesBy(PageView* pages, int dx) {
   const QPointF start(pages->width() / 2.0, pages->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, start, pages->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
@@ -437,6 +465,12 @@ int main(int argc, char** argv) {
                     waitUntil([&s] { return s.navigator().messageBar()->isVisible(); }, "the message bar");
                   }));
   renderer.render(QStringLiteral("home_active"), homeLook(true, startSession));
+  renderer.render(
+      QStringLiteral("home_active_screenshot"), homeLook(true, [](Scene& s) {
+        startSession(s);
+        // The capture schedule is not built yet: the panel is handed a picture directly.
+        s.find<LatestScreenshotPanel>("latestScreenshotPanel")->setScreenshot(fakeCapture(s.app.folder.path()));
+      }));
   renderer.render(QStringLiteral("home_active_folded"), homeLook(true, [](Scene& s) {
                     startSession(s);
                     tap(s.find<AppButton>("screenshotToggleButton"));
@@ -463,6 +497,18 @@ int main(int argc, char** argv) {
                     QTest::keyClicks(s.find<QLineEdit>("projectSearchField"), QStringLiteral("zzz"));
                     QTest::qWait(200);
                   }));
+  // Names come from the service; a long one takes two lines at most, in the field and in the list.
+  renderer.render(QStringLiteral("home_picker_long_name"), [](Scene& s) {
+    const QString name = QStringLiteral(
+        "Quarterly customer research synthesis and roadmap alignment for the "
+        "enterprise analytics platform relaunch");
+    s.service.setProjects({QJsonObject{{"id", "1b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c41"}, {"name", name}},
+                           QJsonObject{{"id", "2b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c42"}, {"name", "Mobile App"}},
+                           QJsonObject{{"id", "3b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c43"}}});
+    homeLook(true)(s);
+    s.find<ProjectPicker>("projectPicker")->setOpen(true);
+    QTest::qWait(200);
+  });
   renderer.render(QStringLiteral("home_picker_error"), [](Scene& s) {
     s.service.failNext(QStringLiteral("/api/v1/me/projects"), 500, QStringLiteral("Project store down"));
     homeLook(false)(s);

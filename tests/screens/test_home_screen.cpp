@@ -7,6 +7,7 @@
 #include "screens/latest_screenshot_panel.h"
 #include "screens/no_projects_notice.h"
 #include "screens/project_picker.h"
+#include "screens/screenshot_preview.h"
 #include "screens/session_clock.h"
 #include "screens/settings_screen.h"
 #include "screens/status_indicator.h"
@@ -20,10 +21,13 @@
 #include "tracking/tracker_provider.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -309,9 +313,12 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(home.open());
     home.choose(longName);
 
-    const QStringList field = home.picker()->nameText()->visibleLines();
+    ClampedText* fieldName = home.picker()->nameText();
+    const QStringList field = fieldName->visibleLines();
     QCOMPARE(field.size(), 2);
     QVERIFY2(field.last().endsWith(u'\u2026'), qPrintable(field.last()));
+    // The field grows to show both lines.
+    QTRY_VERIFY_WITH_TIMEOUT(fieldName->height() >= fieldName->heightForWidth(fieldName->width()), kWait);
     tap(home.picker());
     QCOMPARE(home.listedNames(), (QStringList{longName, kDash}));
     const QStringList row = home.picker()->rows().first()->findChild<ClampedText*>()->visibleLines();
@@ -494,6 +501,40 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(home.tracker().state(), ViewState::Error);
     QTest::qWait(20);
     QCOMPARE(home.message(), QString());
+  }
+
+  // A capture is a whole screen, and one arrives every few minutes: it is decoded at the frame's size, and read
+  // again only when another file is named.
+  void theScreenshotIsDecodedSmallAndOnlyOnce() {
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.png"));
+    const QString second = folder.filePath(QStringLiteral("second.png"));
+    QImage capture(2880, 1800, QImage::Format_RGB32);
+    capture.fill(Qt::darkCyan);
+    QVERIFY(capture.save(first));
+    QVERIFY(capture.save(second));
+    ScreenshotPreview preview;
+    preview.resize(320, ScreenshotPreview::kHeight);
+
+    preview.setPath(first);
+    QVERIFY(preview.hasPicture());
+    const QSize decoded = preview.pictureSize();
+    const qreal ratio = preview.devicePixelRatioF();
+    QVERIFY2(decoded.width() <= qRound(320 * ratio) && decoded.height() <= qRound(ScreenshotPreview::kHeight * ratio),
+             qPrintable(QStringLiteral("%1x%2").arg(decoded.width()).arg(decoded.height())));
+    QCOMPARE(decoded.height(), qRound(ScreenshotPreview::kHeight * ratio));
+    QVERIFY(qAbs(decoded.width() * 1800 - decoded.height() * 2880) <= 2880);  // the shape kept
+
+    QVERIFY(QFile::remove(first));
+    preview.setPath(first);
+    QVERIFY(preview.hasPicture());
+    preview.setPath(second);
+    QVERIFY(preview.hasPicture());
+    preview.setPath(first);
+    QVERIFY(!preview.hasPicture());
+    preview.setPath(second);
+    preview.setPath(std::nullopt);
+    QVERIFY(!preview.hasPicture());
   }
 
   void settingsOpensAndComesBack() {
