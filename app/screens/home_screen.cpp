@@ -20,6 +20,7 @@
 #include "status_indicator.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
+#include "unended_session_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +47,8 @@ QWidget* divider(QWidget* parent) {
   return line;
 }
 
-// A place in the column that a later part fills (the sync progress, the unended-session banner); hidden and
-// without height while empty.
+// A place in the column for a card that shows only at times (the unended-session banner, the sync progress); hidden
+// and without height while it has nothing to show.
 QWidget* slot(const QString& name, QWidget* parent) {
   auto* holder = new QWidget(parent);
   holder->setObjectName(name);
@@ -82,6 +83,12 @@ HomeScreen::HomeScreen(Navigator& navigator)
       m_picker(new ProjectPicker(context().tracker, this, this)),
       m_syncSlot(slot(QStringLiteral("syncProgressSlot"), this)),
       m_unendedSlot(slot(QStringLiteral("unendedSessionSlot"), this)),
+      m_unended(new UnendedSessionBanner({
+                                             [this] { context().tracker.dismissUnendedSession(); },
+                                             [this] { startDetached(context().tracker.resumeUnendedSession(), kTag); },
+                                             [this] { startDetached(context().tracker.endUnendedAndStartNew(), kTag); },
+                                         },
+                                         m_unendedSlot)),
       m_session(new QWidget(this)),
       m_status(new StatusIndicator(m_session)),
       m_clock(new SessionClock(m_session)),
@@ -101,6 +108,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
                                         m_dayCompleteArea)),
       m_figures(new FiguresRow(this)) {
   setObjectName(QStringLiteral("homeScreen"));
+  m_unendedSlot->layout()->addWidget(m_unended);
 
   // --- Top bar
   auto* logo = new SvgPicture(AssetPaths::logo(), QSize(26, 26), this);
@@ -207,7 +215,8 @@ void HomeScreen::render() {
 
   m_picker->render();
   m_syncSlot->setVisible(context().sync.isSyncing() && m_syncSlot->layout()->count() > 0);
-  m_unendedSlot->setVisible(tracker.hasUnendedSession() && m_unendedSlot->layout()->count() > 0);
+  m_unendedSlot->setVisible(tracker.hasUnendedSession());
+  m_unended->setBusy(tracker.unendedActionBusy());
 
   if (status == TimerStatus::completed) {
     m_dayComplete->setDuration(tracker.lastSessionText());

@@ -21,6 +21,7 @@ class NoProjectsNotice;
 class ProjectPicker;
 class SessionClock;
 class StatusIndicator;
+class UnendedSessionBanner;
 
 // The screen the user works with all day: the project to track, the session's clock and controls, and the
 // day's figures. It keeps no session state: the tracking controller and the sync manager hold it all, and every
@@ -44,6 +45,7 @@ class HomeScreen : public Screen {
   ActionRow* actions() const { return m_actions; }
   DayCompleteCard* dayComplete() const { return m_dayComplete; }
   FiguresRow* figures() const { return m_figures; }
+  UnendedSessionBanner* unendedBanner() const { return m_unended; }
 
  protected:
   void onFirstFrame() override;
@@ -59,6 +61,7 @@ class HomeScreen : public Screen {
   ProjectPicker* m_picker;
   QWidget* m_syncSlot;
   QWidget* m_unendedSlot;
+  UnendedSessionBanner* m_unended;
   QWidget* m_session;
   StatusIndicator* m_status;
   SessionClock* m_clock;

@@ -248,6 +248,74 @@ QCoro::Task<> TrackerProvider::submitTimesheet() {
   if (!sent) logFailure(QStringLiteral("submit timesheet failed: "), sent);
 }
 
+void TrackerProvider::dismissUnendedSession() {
+  if (!m_hasUnendedSession) return;
+  m_hasUnendedSession = false;
+  m_unendedTimeLogId.reset();
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::resumeUnendedSession() {
+  const std::optional<QString> id = m_unendedTimeLogId;
+  m_hasUnendedSession = false;
+  m_unendedActionBusy = true;
+  notifyChanged();
+  const auto sent = co_await attempt(m_deps.trackingApi.resume());
+  if (!sent) logFailure(QStringLiteral("resuming unended session failed: "), sent);
+
+  const std::optional<LiveSession> live = m_sessionStorage.load();
+  if (id && *id != u"unknown") {
+    m_timeLogId = id;
+  } else if (live && live->timeLogId) {
+    m_timeLogId = live->timeLogId;
+  }
+  m_status = TimerStatus::active;
+  m_startedAt = live ? live->startedAt : m_deps.clock.now();
+  // Time after the record was saved is not added: the service's time log keeps the true time. The record is read
+  // from disk: a figure no session reaches is not taken as milliseconds that overflow.
+  constexpr qint64 kCenturySeconds = 100LL * 366 * 24 * 3600;
+  m_elapsedBase = live ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0);
+  m_segmentStart = m_deps.clock.steadyNow();
+  if (!m_selectedProject && live && live->projectId) {
+    const auto listed = std::find_if(m_projects.begin(), m_projects.end(),
+                                     [&live](const Project& project) { return project.id == live->projectId; });
+    if (listed != m_projects.end()) {
+      m_selectedProject = *listed;
+    } else {
+      Project kept;
+      kept.id = live->projectId;
+      kept.name = live->projectName;
+      m_selectedProject = kept;
+    }
+  }
+  m_sessionScreenshots.clear();
+  m_lastScreenshotAt.reset();
+  const quint64 session = ++m_transitions;
+  notifyChanged();
+
+  co_await refreshScreenshotInterval();
+  if (m_transitions == session) {
+    startTicker();
+    startCaptureSchedule();
+    saveLiveSession();
+  }
+  m_unendedActionBusy = false;
+  m_unendedTimeLogId.reset();
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::endUnendedAndStartNew() {
+  m_hasUnendedSession = false;
+  m_unendedActionBusy = true;
+  notifyChanged();
+  const auto sent = co_await attempt(m_deps.trackingApi.stop());
+  if (!sent) logFailure(QStringLiteral("ending unended session failed: "), sent);
+  m_unendedTimeLogId.reset();
+  m_unendedActionBusy = false;
+  notifyChanged();
+  co_await start();
+}
+
 QCoro::Task<> TrackerProvider::trySync() {
   if (m_status == TimerStatus::active || m_status == TimerStatus::paused) co_return;
   if (m_deps.sync.isSyncing()) co_return;

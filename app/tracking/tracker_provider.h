@@ -101,6 +101,11 @@ class TrackerProvider : public StateHolder {
   // Reopens the session that just ended, locally: its time log stays the one that was stopped.
   QCoro::Task<> resumeAfterDayComplete();
   QCoro::Task<> submitTimesheet();
+  // The answers to a start refused because a time log of the user is still open (quit or killed mid-session): forget
+  // it, take it over with what the live record kept, or stop it and start afresh.
+  void dismissUnendedSession();
+  QCoro::Task<> resumeUnendedSession();
+  QCoro::Task<> endUnendedAndStartNew();
   // Replays sessions recorded offline when nothing runs and the network is there.
   QCoro::Task<> trySync();
 

@@ -464,6 +464,11 @@ int main(int argc, char** argv) {
                     tap(s.find<AppButton>("startTimerButton"));
                     waitUntil([&s] { return s.navigator().messageBar()->isVisible(); }, "the message bar");
                   }));
+  renderer.render(QStringLiteral("home_unended_session"), homeLook(true, [](Scene& s) {
+                    s.service.failNext(kStartPath, 409, QStringLiteral("You already have an active timer"));
+                    tap(s.find<AppButton>("startTimerButton"));
+                    waitUntil([&s] { return s.app.context.tracker.hasUnendedSession(); }, "the banner");
+                  }));
   renderer.render(QStringLiteral("home_active"), homeLook(true, startSession));
   renderer.render(
       QStringLiteral("home_active_screenshot"), homeLook(true, [](Scene& s) {

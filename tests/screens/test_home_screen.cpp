@@ -128,6 +128,7 @@ QJsonObject project(const QString& id, const QJsonValue& name) {
 Q_DECLARE_METATYPE(ProjectSource)
 Q_DECLARE_METATYPE(Closing)
 Q_DECLARE_METATYPE(StartOutcome)
+Q_DECLARE_METATYPE(vantrel::TimerStatus)
 
 class TestHomeScreen : public DevServiceSuite {
   Q_OBJECT
@@ -482,6 +483,45 @@ class TestHomeScreen : public DevServiceSuite {
       QTest::qWait(20);  // nothing else arrives after it
       QCOMPARE(home.message(), messages[i]);
     }
+  }
+
+  // A start refused for a session still open shows the banner in any status; each of its controls hides it and does
+  // what it names.
+  void theUnendedSessionBanner_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<TimerStatus>("status");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("close") << "unendedSessionCloseButton" << TimerStatus::idle << QStringList{"start"};
+    QTest::newRow("resume") << "unendedResumeButton" << TimerStatus::active << QStringList{"start", "resume"};
+    QTest::newRow("end and start new") << "unendedEndAndStartNewButton" << TimerStatus::active
+                                       << QStringList{"start", "stop", "start"};
+  }
+
+  void theUnendedSessionBanner() {
+    QFETCH(QString, control);
+    QFETCH(TimerStatus, status);
+    QFETCH(QStringList, calls);
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+    QVERIFY(service().failNext(kStart, 409, QStringLiteral("You already have an active timer")));
+    QWidget* banner = home.screen()->findChild<QWidget*>("unendedSessionBanner");
+    QVERIFY(!home.shows(banner));
+
+    tap(home.actions()->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(home.shows(banner), kWait);
+    QCOMPARE(home.tracker().status(), TimerStatus::idle);
+    tap(home.screen()->findChild<QWidget*>(control));
+
+    QVERIFY(!home.shows(banner));
+    QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), status, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().unendedActionBusy() && !home.tracker().isStarting(), kWait);
+    QStringList sent;
+    for (const QJsonValue& entry : service().journal()) {
+      const QString path = entry.toObject().value("path").toString();
+      if (path.startsWith(u"/api/v1/me/tracking/")) sent << path.section(u'/', -1);
+    }
+    QCOMPARE(sent, calls);
   }
 
   // The answer arrives after the user has moved on to another screen: it is not reported there.

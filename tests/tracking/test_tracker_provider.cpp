@@ -421,6 +421,97 @@ class TestTrackerProvider : public DevServiceSuite {
     }
   }
 
+  // A start refused for an open time log, with the project chosen before a restart no longer selected (the list the
+  // service gives no longer holds the stand-in the user picked).
+  void refuseAStartForAnOpenTimeLog(const QString& message) {
+    QVERIFY(service().failNext(kStart, 409, message));
+    tracker().selectProject(namedProject("stand-in", "Stand-in"));
+    awaitTask(tracker().start());
+    QVERIFY(tracker().hasUnendedSession());
+    awaitTask(tracker().fetchProjects());
+    QVERIFY(!tracker().selectedProject());
+  }
+
+  void resumingAnUnendedSession_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("liveRecord");
+    QTest::addColumn<QString>("timeLogId");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("id in the refusal, live record")
+        << "You already have an active timer: 7A0F1A52-3D7E-4F38-9A61-2C4D8E9F1A07" << true
+        << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"
+        << "01:00:00";
+    QTest::newRow("no id in the refusal: the record's")
+        << "You already have an active timer" << true << "c0ffee00-0000-4000-8000-000000000001"
+        << "01:00:00";
+    QTest::newRow("no live record") << "You already have an active timer: 7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07" << false
+                                    << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"
+                                    << "00:00:00";
+  }
+
+  void resumingAnUnendedSession() {
+    QFETCH(QString, refusal);
+    QFETCH(bool, liveRecord);
+    QFETCH(QString, timeLogId);
+    QFETCH(QString, clock);
+    const QDateTime eight(QDate(2026, 3, 2), QTime(8, 0), Qt::LocalTime);
+    if (liveRecord) {
+      const QString record = QStringLiteral(R"({"timeLogId":"c0ffee00-0000-4000-8000-000000000001","projectId":"%1",)"
+                                            R"("projectName":"Website Redesign","startedAt":"2026-03-02T08:00:00.000",)"
+                                            R"("elapsedSeconds":3600,"savedAt":"2026-03-02T09:00:00.000"})")
+                                 .arg(kWebsite);
+      awaitTask(m_app->storage.setString(QStringLiteral("live_session"), record));
+    }
+    refuseAStartForAnOpenTimeLog(refusal);
+    LogCapture logs;
+
+    awaitTask(tracker().resumeUnendedSession());
+
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QVERIFY(!tracker().hasUnendedSession());
+    QVERIFY(!tracker().unendedActionBusy());
+    QVERIFY(!tracker().unendedTimeLogId());
+    QCOMPARE(tracker().timeLogId(), std::optional(timeLogId));
+    QCOMPARE(tracker().elapsedText(), clock);
+    QCOMPARE(*tracker().startedAt(), liveRecord ? eight : m_app->time.now());
+    if (liveRecord) QCOMPARE(tracker().selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
+    m_app->time.advance(5s);
+    QCOMPARE(tracker().elapsedText(), clock.left(6) + "05");
+    QVERIFY(tracker().isTicking());
+    // The service had no open time log to resume: the refusal was scripted.
+    QCOMPARE(logs.count("resuming unended session failed: "), 1);
+    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "resume"}));
+  }
+
+  void endingAnUnendedSessionStartsAfresh() {
+    selectFirstProject();
+    QVERIFY(service().failNext(kStart, 409, "You already have an active timer"));
+    awaitTask(tracker().start());
+    QVERIFY(tracker().hasUnendedSession());
+
+    awaitTask(tracker().endUnendedAndStartNew());
+
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QVERIFY(!tracker().hasUnendedSession());
+    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop", "start"}));
+  }
+
+  void endingAnUnendedSessionNeedsAProjectToStartAgain() {
+    refuseAStartForAnOpenTimeLog("You already have an active timer");
+    awaitTask(tracker().endUnendedAndStartNew());
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+    QCOMPARE(tracker().errorMessage(), QStringLiteral("Select a project before you start tracking"));
+    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop"}));
+  }
+
+  void closingTheBannerForgetsTheOpenTimeLog() {
+    refuseAStartForAnOpenTimeLog("You already have an active timer");
+    tracker().dismissUnendedSession();
+    QVERIFY(!tracker().hasUnendedSession());
+    QVERIFY(!tracker().unendedTimeLogId());
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+  }
+
   void theScreenshotIntervalFollowsTheProfile_data() {
     QTest::addColumn<QJsonObject>("profile");
     QTest::addColumn<int>("seconds");

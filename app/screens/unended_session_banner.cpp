@@ -1,0 +1,59 @@
+#include "unended_session_banner.h"
+
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icons.h"
+#include "screens/widgets/theme.h"
+
+#include <QHBoxLayout>
+
+namespace vantrel {
+namespace {
+
+constexpr int kButtonHeight = 40;
+
+}  // namespace
+
+UnendedSessionBanner::UnendedSessionBanner(Actions actions, QWidget* parent)
+    : WarningCard(QStringLiteral("unendedSession"), QStringLiteral("Unended session"),
+                  QStringLiteral("You still have a session running. Resume it, or end it and start a new one."),
+                  parent),
+      m_close(new AppButton(QString(), this)),
+      m_resume(new AppButton(QStringLiteral("Resume"), this)),
+      m_endAndStartNew(new AppButton(QStringLiteral("End & Start New"), this)) {
+  setObjectName(QStringLiteral("unendedSessionBanner"));
+
+  m_close->setObjectName(QStringLiteral("unendedSessionCloseButton"));
+  m_close->setToolTip(QStringLiteral("Close"));
+  m_close->setAccessibleName(QStringLiteral("Close"));
+  m_close->setIcon(Icons::icon(Icon::Close, Theme::kSecondaryText));
+  m_close->setIconSize(QSize(18, 18));
+  m_close->setFillColor(Qt::transparent);
+  m_close->setFixedSize(24, 24);
+  m_close->setOnTap(std::move(actions.dismiss));
+  addToTitleRow(m_close);
+
+  m_resume->setObjectName(QStringLiteral("unendedResumeButton"));
+  m_resume->setFillColor(Theme::kGreen);
+  m_resume->setFixedHeight(kButtonHeight);
+  m_resume->setOnTap(std::move(actions.resume));
+  m_endAndStartNew->setObjectName(QStringLiteral("unendedEndAndStartNewButton"));
+  m_endAndStartNew->setFillColor(Qt::transparent);
+  m_endAndStartNew->setBorderColor(Theme::kFaintBorder);
+  m_endAndStartNew->setFixedHeight(kButtonHeight);
+  m_endAndStartNew->setOnTap(std::move(actions.endAndStartNew));
+  // Two buttons share a card's width: a size smaller than the screens' main buttons keeps both labels whole.
+  for (AppButton* button : {m_resume, m_endAndStartNew}) button->setFont(Theme::font(13, QFont::DemiBold));
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addWidget(m_resume, 2);
+  buttons->addWidget(m_endAndStartNew, 3);
+  addBelow(buttons);
+}
+
+void UnendedSessionBanner::setBusy(bool busy) {
+  m_close->setDisabled(busy);
+  m_endAndStartNew->setDisabled(busy);
+  m_resume->setLoading(busy);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,67 @@
+#include "warning_card.h"
+
+#include "icons.h"
+#include "paragraph.h"
+#include "theme.h"
+
+#include <QLabel>
+
+namespace vantrel {
+namespace {
+
+constexpr QColor kFill{0xF5, 0x9E, 0x31, 0x14};    // amber at 8 %
+constexpr QColor kBorder{0xF5, 0x9E, 0x31, 0x66};  // amber at 40 %
+
+}  // namespace
+
+WarningCard::WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent)
+    : QWidget(parent), m_titleRow(new QHBoxLayout), m_column(new QVBoxLayout(this)) {
+  setObjectName(name);
+  setAttribute(Qt::WA_TranslucentBackground);
+
+  auto* icon = new QLabel(Icons::glyph(Icon::Info), this);
+  icon->setObjectName(name + u"Icon");
+  icon->setFont(Icons::font(20));
+  icon->setFixedSize(20, 20);
+  icon->setAlignment(Qt::AlignCenter);
+  Theme::setTextColor(icon, Theme::kAmber);
+
+  auto* heading = new QLabel(title, this);
+  heading->setObjectName(name + u"Title");
+  heading->setFont(Theme::font(14, QFont::DemiBold));
+  Theme::setTextColor(heading, Theme::kText);
+  auto* body = new Paragraph(text, this);
+  body->setObjectName(name + u"Text");
+  body->setFont(Theme::font(12));
+  body->setColor(Theme::kSecondaryText);
+  body->setLineHeight(1.4);
+  body->setAlignment(Qt::AlignLeft);
+
+  m_titleRow->setSpacing(8);
+  m_titleRow->addWidget(heading, 1);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  texts->addLayout(m_titleRow);
+  texts->addWidget(body);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(12);
+  row->addWidget(icon, 0, Qt::AlignTop);
+  row->addLayout(texts, 1);
+  m_column->setContentsMargins(14, 12, 14, 12);
+  m_column->setSpacing(12);
+  m_column->addLayout(row);
+}
+
+void WarningCard::addToTitleRow(QWidget* widget) {
+  m_titleRow->addWidget(widget, 0, Qt::AlignTop);
+}
+
+void WarningCard::addBelow(QLayout* layout) {
+  m_column->addLayout(layout);
+}
+
+void WarningCard::paintEvent(QPaintEvent*) {
+  Theme::paintPanel(this, kFill, kBorder, 12);
+}
+
+}  // namespace vantrel

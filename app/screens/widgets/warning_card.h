@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace vantrel {
+
+// An amber-framed card that says something needs the user's attention: an info icon, a title and a text, with
+// room at the right of the title row (a close control) and below the text (buttons). Its parts are named after
+// `name`: "<name>Icon", "<name>Title", "<name>Text".
+class WarningCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent = nullptr);
+
+  // At the right end of the title row.
+  void addToTitleRow(QWidget* widget);
+  // Under the text, across the card.
+  void addBelow(QLayout* layout);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QHBoxLayout* m_titleRow;
+  QVBoxLayout* m_column;
+};
+
+}  // namespace vantrel
