@@ -26,16 +26,12 @@ Json anyValue(const Json& object, std::string_view key) {
 }
 
 Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
+  return JsonFields::textOrNull(value);
 }
 
 template <class T>
 Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json();
-}
-
-void requireObject(const Json& value, const char* what) {
-  if (!value.is_object()) throw JsonReadError(std::string(what) + " must be an object, got " + value.type_name());
 }
 
 // The first character, never half of a surrogate pair.
@@ -48,7 +44,7 @@ QStringView firstCharacter(const QString& text) {
 }  // namespace
 
 NotificationSettings NotificationSettings::fromJson(const Json& object) {
-  requireObject(object, "notificationSettings");
+  JsonFields::requireObject(object, "notificationSettings");
   NotificationSettings settings;
   settings.emailNotifications = JsonFields::optionalBoolean(object, "emailNotifications");
   settings.pushNotifications = JsonFields::optionalBoolean(object, "pushNotifications");
@@ -71,7 +67,7 @@ Json NotificationSettings::toJson() const {
 }
 
 UserProfile UserProfile::fromJson(const Json& object) {
-  requireObject(object, "the profile");
+  JsonFields::requireObject(object, "the profile");
   UserProfile profile;
   profile.id = JsonFields::optionalString(object, "id");
   profile.firstName = JsonFields::optionalString(object, "firstName");

@@ -50,6 +50,14 @@ Json JsonFields::parseObject(const QByteArray& text) {
   return value;
 }
 
+void JsonFields::requireObject(const Json& value, std::string_view what) {
+  if (!value.is_object()) throw JsonReadError(std::string(what) + " must be an object, got " + value.type_name());
+}
+
+Json JsonFields::textOrNull(const std::optional<QString>& value) {
+  return value ? Json(value->toStdString()) : Json();
+}
+
 std::optional<QString> JsonFields::optionalString(const Json& object, std::string_view key) {
   const Json* value = member(object, key);
   if (!value) return std::nullopt;

@@ -54,6 +54,11 @@ class JsonFields {
   static const Json* optionalObject(const Json& object, std::string_view key);
   static const Json* optionalArray(const Json& object, std::string_view key);
 
+  // Throws JsonReadError naming `what` ("a project") when the value is not an object.
+  static void requireObject(const Json& value, std::string_view what);
+  // The text, or JSON null for none: how the written forms keep a member that may be missing.
+  static Json textOrNull(const std::optional<QString>& value);
+
   // A value as text: a string as itself, anything else in its JSON form.
   static QString textForm(const Json& value);
 

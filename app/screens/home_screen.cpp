@@ -12,6 +12,7 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
+#include "screens/widgets/screen_parts.h"
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
 #include "session_clock.h"
@@ -36,16 +37,6 @@ constexpr int kSide = 20;
 constexpr QColor kIdleClock{0xFF, 0xFF, 0xFF, 0x2E};  // white at 18 %
 
 const QString kTag = QStringLiteral("HomeScreen");
-
-QWidget* divider(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, Theme::kFaintBorder);
-  line->setPalette(palette);
-  return line;
-}
 
 // A place in the column for a card that shows only at times (the unended-session banner, the sync progress); hidden
 // and without height while it has nothing to show.
@@ -79,7 +70,8 @@ QColor clockColor(TimerStatus status) {
 
 HomeScreen::HomeScreen(Navigator& navigator)
     : Screen(navigator),
-      m_settings(new AppButton(QString(), this)),
+      m_settings(
+          ScreenParts::iconButton(Icon::Settings, Theme::kSecondaryText, QStringLiteral("Settings"), 22, 36, this)),
       m_picker(new ProjectPicker(context().tracker, this, this)),
       m_syncSlot(slot(QStringLiteral("syncProgressSlot"), this)),
       m_unendedSlot(slot(QStringLiteral("unendedSessionSlot"), this)),
@@ -118,13 +110,6 @@ HomeScreen::HomeScreen(Navigator& navigator)
   title->setFont(Theme::font(17, QFont::Bold));
   Theme::setTextColor(title, Theme::kText);
   m_settings->setObjectName(QStringLiteral("homeSettingsButton"));
-  m_settings->setToolTip(QStringLiteral("Settings"));
-  m_settings->setAccessibleName(QStringLiteral("Settings"));
-  m_settings->setIcon(Icons::icon(Icon::Settings, Theme::kSecondaryText));
-  m_settings->setIconSize(QSize(22, 22));
-  m_settings->setFillColor(Qt::transparent);
-  m_settings->setFixedSize(36, 36);
-  m_settings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   m_settings->setOnTap([this] { this->navigator().push<SettingsScreen>(); });
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(kSide, 14, kSide - 6, 0);
@@ -186,12 +171,12 @@ HomeScreen::HomeScreen(Navigator& navigator)
   column->setSpacing(0);
   column->addLayout(bar);
   column->addLayout(project);
-  column->addWidget(divider(this));
+  column->addWidget(ScreenParts::divider(this));
   column->addWidget(m_syncSlot);
   column->addWidget(m_unendedSlot);
   column->addWidget(m_session, 1);
   column->addWidget(m_dayCompleteArea, 1);
-  column->addWidget(divider(this));
+  column->addWidget(ScreenParts::divider(this));
   column->addWidget(m_figures);
 
   connect(&context().tracker, &StateHolder::changed, this, &HomeScreen::render);

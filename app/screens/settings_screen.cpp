@@ -3,6 +3,7 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
+#include "screens/widgets/screen_parts.h"
 #include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -11,17 +12,12 @@
 
 namespace vantrel {
 
-SettingsScreen::SettingsScreen(Navigator& navigator) : Screen(navigator), m_back(new AppButton(QString(), this)) {
+SettingsScreen::SettingsScreen(Navigator& navigator)
+    : Screen(navigator),
+      m_back(ScreenParts::iconButton(Icon::ArrowBack, Theme::kText, QStringLiteral("Back"), 22, 36, this)) {
   setObjectName(QStringLiteral("settingsScreen"));
 
   m_back->setObjectName(QStringLiteral("settingsBackButton"));
-  m_back->setToolTip(QStringLiteral("Back"));
-  m_back->setAccessibleName(QStringLiteral("Back"));
-  m_back->setIcon(Icons::icon(Icon::ArrowBack, Theme::kText));
-  m_back->setIconSize(QSize(22, 22));
-  m_back->setFillColor(Qt::transparent);
-  m_back->setFixedSize(36, 36);
-  m_back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   m_back->setOnTap([this] { this->navigator().back(); });
 
   auto* title = new QLabel(QStringLiteral("Settings"), this);

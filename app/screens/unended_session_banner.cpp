@@ -1,7 +1,7 @@
 #include "unended_session_banner.h"
 
 #include "screens/widgets/app_button.h"
-#include "screens/widgets/icons.h"
+#include "screens/widgets/screen_parts.h"
 #include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -17,18 +17,12 @@ UnendedSessionBanner::UnendedSessionBanner(Actions actions, QWidget* parent)
     : WarningCard(QStringLiteral("unendedSession"), QStringLiteral("Unended session"),
                   QStringLiteral("You still have a session running. Resume it, or end it and start a new one."),
                   parent),
-      m_close(new AppButton(QString(), this)),
+      m_close(ScreenParts::iconButton(Icon::Close, Theme::kSecondaryText, QStringLiteral("Close"), 18, 24, this)),
       m_resume(new AppButton(QStringLiteral("Resume"), this)),
       m_endAndStartNew(new AppButton(QStringLiteral("End & Start New"), this)) {
   setObjectName(QStringLiteral("unendedSessionBanner"));
 
   m_close->setObjectName(QStringLiteral("unendedSessionCloseButton"));
-  m_close->setToolTip(QStringLiteral("Close"));
-  m_close->setAccessibleName(QStringLiteral("Close"));
-  m_close->setIcon(Icons::icon(Icon::Close, Theme::kSecondaryText));
-  m_close->setIconSize(QSize(18, 18));
-  m_close->setFillColor(Qt::transparent);
-  m_close->setFixedSize(24, 24);
   m_close->setOnTap(std::move(actions.dismiss));
   addToTitleRow(m_close);
 

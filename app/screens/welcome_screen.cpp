@@ -19,19 +19,7 @@
 #include <QVBoxLayout>
 
 namespace vantrel {
-namespace {
-
-QWidget* dividerLine(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, Theme::kFaintBorder);
-  line->setPalette(palette);
-  return line;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 WelcomeScreen::WelcomeScreen(Navigator& navigator)
     : Screen(navigator),
@@ -61,9 +49,9 @@ WelcomeScreen::WelcomeScreen(Navigator& navigator)
   Theme::setTextColor(orLabel, Theme::kDimText);
   auto* divider = new QHBoxLayout;
   divider->setSpacing(12);
-  divider->addWidget(dividerLine(this), 1, Qt::AlignVCenter);
+  divider->addWidget(ScreenParts::divider(this), 1, Qt::AlignVCenter);
   divider->addWidget(orLabel);
-  divider->addWidget(dividerLine(this), 1, Qt::AlignVCenter);
+  divider->addWidget(ScreenParts::divider(this), 1, Qt::AlignVCenter);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 0, 20, 0);

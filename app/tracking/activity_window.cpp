@@ -13,8 +13,7 @@ void putWhenPresent(Json& object, const char* key, const std::optional<QString>&
 }  // namespace
 
 ActivityWindow ActivityWindow::fromJson(const Json& object, const QDateTime& now) {
-  if (!object.is_object())
-    throw JsonReadError(std::string("an activity window must be an object, got ") + object.type_name());
+  JsonFields::requireObject(object, "an activity window");
   ActivityWindow window;
   window.windowStart = JsonFields::dateTimeLenient(object, "windowStart", now);
   window.windowEnd = JsonFields::dateTimeLenient(object, "windowEnd", now);

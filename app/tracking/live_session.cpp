@@ -3,17 +3,8 @@
 #include "core/date_time_forms.h"
 
 namespace vantrel {
-namespace {
-
-Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
-}
-
-}  // namespace
-
 LiveSession LiveSession::fromJson(const Json& object, const QDateTime& now) {
-  if (!object.is_object())
-    throw JsonReadError(std::string("a live session must be an object, got ") + object.type_name());
+  JsonFields::requireObject(object, "a live session");
   LiveSession session;
   session.timeLogId = JsonFields::optionalString(object, "timeLogId");
   session.projectId = JsonFields::optionalString(object, "projectId");
@@ -26,9 +17,9 @@ LiveSession LiveSession::fromJson(const Json& object, const QDateTime& now) {
 
 Json LiveSession::toJson() const {
   Json object = Json::object();
-  object["timeLogId"] = orNull(timeLogId);
-  object["projectId"] = orNull(projectId);
-  object["projectName"] = orNull(projectName);
+  object["timeLogId"] = JsonFields::textOrNull(timeLogId);
+  object["projectId"] = JsonFields::textOrNull(projectId);
+  object["projectName"] = JsonFields::textOrNull(projectName);
   object["startedAt"] = DateTimeForms::local(startedAt).toStdString();
   object["elapsedSeconds"] = elapsedSeconds;
   object["savedAt"] = DateTimeForms::local(savedAt).toStdString();

@@ -5,10 +5,6 @@
 namespace vantrel {
 namespace {
 
-Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
-}
-
 // The figures arrive as JSON integers or fractions but are kept as doubles, and a double would be written back
 // as "3.0". A whole value that a double holds exactly goes back out as an integer, so that the cache keeps the
 // service's text; everything else (fractions, huge or negative-zero values) stays a double.
@@ -22,15 +18,11 @@ Json number(const std::optional<double>& value) {
   return Json(*value);
 }
 
-void requireObject(const Json& value, const char* what) {
-  if (!value.is_object()) throw JsonReadError(std::string(what) + " must be an object, got " + value.type_name());
-}
-
 QList<Project> projectsIn(const Json& array) {
   QList<Project> projects;
   projects.reserve(qsizetype(array.size()));
   for (const Json& element : array) {
-    requireObject(element, "a project");
+    JsonFields::requireObject(element, "a project");
     projects.append(Project::fromJson(element));
   }
   return projects;
@@ -39,7 +31,7 @@ QList<Project> projectsIn(const Json& array) {
 }  // namespace
 
 Project Project::fromJson(const Json& object) {
-  requireObject(object, "a project");
+  JsonFields::requireObject(object, "a project");
   Project project;
   project.id = JsonFields::optionalString(object, "id");
   project.name = JsonFields::optionalString(object, "name");
@@ -55,20 +47,20 @@ Project Project::fromJson(const Json& object) {
 
 Json Project::toJson() const {
   Json object = Json::object();
-  object["id"] = orNull(id);
-  object["name"] = orNull(name);
-  object["description"] = orNull(description);
-  object["status"] = orNull(status);
+  object["id"] = JsonFields::textOrNull(id);
+  object["name"] = JsonFields::textOrNull(name);
+  object["description"] = JsonFields::textOrNull(description);
+  object["status"] = JsonFields::textOrNull(status);
   object["todayHours"] = number(todayHours);
-  object["todayHoursFormatted"] = orNull(todayHoursFormatted);
+  object["todayHoursFormatted"] = JsonFields::textOrNull(todayHoursFormatted);
   object["weekHours"] = number(weekHours);
-  object["weekHoursFormatted"] = orNull(weekHoursFormatted);
+  object["weekHoursFormatted"] = JsonFields::textOrNull(weekHoursFormatted);
   object["productivityPercent"] = number(productivityPercent);
   return object;
 }
 
 ProjectList ProjectList::fromJson(const Json& object) {
-  requireObject(object, "\"data\"");
+  JsonFields::requireObject(object, "\"data\"");
   ProjectList list;
   if (const Json* projects = JsonFields::optionalArray(object, "projects")) list.projects = projectsIn(*projects);
   return list;

@@ -3,17 +3,8 @@
 #include "core/date_time_forms.h"
 
 namespace vantrel {
-namespace {
-
-Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
-}
-
-}  // namespace
-
 ScreenshotRecord ScreenshotRecord::fromJson(const Json& object, const QDateTime& now) {
-  if (!object.is_object())
-    throw JsonReadError(std::string("a screenshot must be an object, got ") + object.type_name());
+  JsonFields::requireObject(object, "a screenshot");
   ScreenshotRecord record;
   record.filePath = JsonFields::string(object, "filePath", QString());
   record.capturedAt = JsonFields::dateTimeLenient(object, "capturedAt", now);
@@ -29,8 +20,8 @@ Json ScreenshotRecord::toJson() const {
   Json object = Json::object();
   object["filePath"] = filePath.toStdString();
   object["capturedAt"] = DateTimeForms::local(capturedAt).toStdString();
-  object["activeApp"] = orNull(activeApp);
-  object["timezone"] = orNull(timezone);
+  object["activeApp"] = JsonFields::textOrNull(activeApp);
+  object["timezone"] = JsonFields::textOrNull(timezone);
   object["monitorIndex"] = monitorIndex;
   object["monitorCount"] = monitorCount;
   object["uploaded"] = uploaded;

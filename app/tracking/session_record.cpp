@@ -5,10 +5,6 @@
 namespace vantrel {
 namespace {
 
-Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
-}
-
 // Every element is read or the whole record is refused: a record half read would be replayed with files or
 // activity missing and then deleted as done.
 template <class T>
@@ -36,8 +32,7 @@ Json arrayOf(const QList<T>& items) {
 }  // namespace
 
 SessionRecord SessionRecord::fromJson(const Json& object, const QDateTime& now) {
-  if (!object.is_object())
-    throw JsonReadError(std::string("a session record must be an object, got ") + object.type_name());
+  JsonFields::requireObject(object, "a session record");
   SessionRecord record;
   record.localId = JsonFields::string(object, "localId", QString());
   record.projectId = JsonFields::string(object, "projectId", QString());
@@ -57,12 +52,12 @@ Json SessionRecord::toJson() const {
   Json object = Json::object();
   object["localId"] = localId.toStdString();
   object["projectId"] = projectId.toStdString();
-  object["projectName"] = orNull(projectName);
+  object["projectName"] = JsonFields::textOrNull(projectName);
   object["startedAt"] = DateTimeForms::local(startedAt).toStdString();
   object["endedAt"] = endedAt ? Json(DateTimeForms::local(*endedAt).toStdString()) : Json();
   object["elapsedSeconds"] = elapsedSeconds;
   object["status"] = status.toStdString();
-  object["serverTimeLogId"] = orNull(serverTimeLogId);
+  object["serverTimeLogId"] = JsonFields::textOrNull(serverTimeLogId);
   object["screenshots"] = arrayOf(screenshots);
   object["activities"] = arrayOf(activities);
   object["activitiesSynced"] = activitiesSynced;

@@ -1,16 +1,8 @@
 #include "time_log.h"
 
 namespace vantrel {
-namespace {
-
-void requireObject(const Json& value, const char* what) {
-  if (!value.is_object()) throw JsonReadError(std::string(what) + " must be an object, got " + value.type_name());
-}
-
-}  // namespace
-
 TimeLogProject TimeLogProject::fromJson(const Json& object) {
-  requireObject(object, "\"project\"");
+  JsonFields::requireObject(object, "\"project\"");
   TimeLogProject project;
   project.id = JsonFields::optionalString(object, "id");
   project.name = JsonFields::optionalString(object, "name");
@@ -18,7 +10,7 @@ TimeLogProject TimeLogProject::fromJson(const Json& object) {
 }
 
 TimeLog TimeLog::fromJson(const Json& object) {
-  requireObject(object, "\"timeLog\"");
+  JsonFields::requireObject(object, "\"timeLog\"");
   TimeLog timeLog;
   timeLog.id = JsonFields::optionalString(object, "id");
   timeLog.startedAt = JsonFields::optionalDateTimeStrict(object, "startedAt");
@@ -30,7 +22,7 @@ TimeLog TimeLog::fromJson(const Json& object) {
 }
 
 TimeLogStart TimeLogStart::fromJson(const Json& object) {
-  requireObject(object, "\"data\"");
+  JsonFields::requireObject(object, "\"data\"");
   TimeLogStart start;
   start.message = JsonFields::optionalString(object, "message");
   if (const Json* timeLog = JsonFields::optionalObject(object, "timeLog")) start.timeLog = TimeLog::fromJson(*timeLog);

@@ -38,4 +38,27 @@ AppButton* ScreenParts::secondaryButton(const QString& text, QWidget* parent) {
   return button;
 }
 
+AppButton* ScreenParts::iconButton(Icon icon, const QColor& color, const QString& label, int iconSide, int side,
+                                   QWidget* parent) {
+  auto* button = new AppButton(QString(), parent);
+  button->setToolTip(label);
+  button->setAccessibleName(label);
+  button->setIcon(Icons::icon(icon, color));
+  button->setIconSize(QSize(iconSide, iconSide));
+  button->setFillColor(Qt::transparent);
+  button->setFixedSize(side, side);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return button;
+}
+
+QWidget* ScreenParts::divider(QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, Theme::kFaintBorder);
+  line->setPalette(palette);
+  return line;
+}
+
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "icons.h"
+
 #include <QColor>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace vantrel {
 class AppButton;
 class Paragraph;
 
-// The pieces the onboarding and sign-in screens are made of, so that they share one set of sizes.
+// The pieces the screens are made of, so that they share one set of sizes.
 class ScreenParts {
  public:
   // A centred headline, bold.
@@ -21,6 +23,11 @@ class ScreenParts {
   static AppButton* textButton(const QString& text, const QColor& color, QWidget* parent);
   // The quieter full-width button: a faint fill with a faint outline.
   static AppButton* secondaryButton(const QString& text, QWidget* parent);
+  // A button that is only an icon (settings, back, close), on no fill; `label` is its tooltip and accessible name.
+  static AppButton* iconButton(Icon icon, const QColor& color, const QString& label, int iconSide, int side,
+                               QWidget* parent);
+  // A faint line across its parent, one pixel high.
+  static QWidget* divider(QWidget* parent);
 };
 
 }  // namespace vantrel
