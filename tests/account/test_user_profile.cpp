@@ -1,4 +1,5 @@
 #include "account/user_profile.h"
+#include "json_text.h"
 
 #include <QTest>
 
@@ -9,15 +10,10 @@ using vantrel::JsonReadError;
 using vantrel::NotificationSettings;
 using vantrel::UserProfile;
 
+using vantrel::test::dumped;
+using vantrel::test::parsed;
+
 namespace {
-
-Json parsed(const QByteArray& text) {
-  return Json::parse(text.toStdString());
-}
-
-QByteArray dumped(const Json& value) {
-  return QByteArray::fromStdString(value.dump());
-}
 
 // Every member set, in the service's order, with values that differ from each other so a swapped member shows.
 const QByteArray kFullProfile =

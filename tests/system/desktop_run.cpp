@@ -2,10 +2,12 @@
 
 #include "await_task.h"
 #include "screens/all_set_screen.h"
+#include "screens/home_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/monitoring_disclosure_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/welcome_screen.h"
+#include "tracking/tracker_provider.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,6 +119,35 @@ bool DesktopWindow::click(const QPoint& at) {
   const bool clicked = m_x.click(m_id, at.x(), at.y());
   QThread::msleep(600);
   return clicked;
+}
+
+namespace {
+
+DevService::Options autoApproving() {
+  DevService::Options options;
+  options.autoApprove = true;
+  return options;
+}
+
+}  // namespace
+
+DesktopStage::DesktopStage() : service(autoApproving()) {}
+
+QString DesktopStage::problem() const {
+  if (!x.isRunning()) return x.errorString();
+  if (!service.isRunning()) return service.errorString();
+  if (!layoutService.isRunning()) return layoutService.errorString();
+  return QString();
+}
+
+std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
+  auto layout =
+      std::make_unique<ScreenLayout>(HomeScreen::kWindowSize, ScreenFixture::Options{layoutService.origin(), true});
+  layout->fixture().signIn(layoutService.issueAccessToken());
+  layout->show<HomeScreen>();
+  TrackerProvider& tracker = layout->fixture().context.tracker;
+  if (!layout->settle([&tracker] { return tracker.projectsLoaded(); })) qWarning("the layout's projects never came");
+  return layout;
 }
 
 bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout) {

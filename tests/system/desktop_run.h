@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dev_service.h"
 #include "screen_fixture.h"
 #include "screens/widgets/navigator.h"
 #include "x_session.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace vantrel::test {
 
@@ -85,6 +87,21 @@ class DesktopWindow {
  private:
   XSession& m_x;
   QString m_id;
+};
+
+// What each whole-program test starts from: its own X server, a service that approves every sign-in at once, and a
+// second service with the same seed for the home screen's layout (what the layout loads and taps goes there).
+struct DesktopStage {
+  DesktopStage();
+
+  // Empty when all three run; else what did not start.
+  QString problem() const;
+  // The home screen as a user with the seed projects sees it, at its window size, once the projects are in.
+  std::unique_ptr<ScreenLayout> homeLayout();
+
+  XSession x;
+  DevService service;
+  DevService layoutService;
 };
 
 // From the welcome screen of a clean profile through sign-in (the service approves at once), the four consents, the

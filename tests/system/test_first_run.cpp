@@ -42,50 +42,25 @@ class TestFirstRun : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<XSession> m_session;
-  std::unique_ptr<DevService> m_service;
-  // A second service with the same seed, for the home screen's layout: what it loads shows as the window's does.
-  std::unique_ptr<DevService> m_layoutService;
-
-  // The home screen as it shows for a user with the service's projects, at its own window size.
-  std::unique_ptr<ScreenLayout> homeLayout() {
-    auto layout = std::make_unique<ScreenLayout>(
-        QSize(360, 700), ScreenFixture::Options{.origin = m_layoutService->origin(), .store = true});
-    layout->fixture().signIn(m_layoutService->issueAccessToken());
-    layout->show<HomeScreen>();
-    TrackerProvider& tracker = layout->fixture().context.tracker;
-    if (!layout->settle([&tracker] { return tracker.projectsLoaded(); })) qWarning("the layout's projects never came");
-    return layout;
-  }
+  std::unique_ptr<DesktopStage> m_stage;
 
  private slots:
-  // Each test: its own X server, and a service that approves every sign-in at once.
   void init() {
-    m_session = std::make_unique<XSession>();
-    QVERIFY2(m_session->isRunning(), qPrintable(m_session->errorString()));
-    DevService::Options options;
-    options.autoApprove = true;
-    m_service = std::make_unique<DevService>(options);
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    m_layoutService = std::make_unique<DevService>();
-    QVERIFY2(m_layoutService->isRunning(), qPrintable(m_layoutService->errorString()));
+    m_stage = std::make_unique<DesktopStage>();
+    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
   }
-  void cleanup() {
-    m_layoutService.reset();
-    m_service.reset();
-    m_session.reset();
-  }
+  void cleanup() { m_stage.reset(); }
 
   void fromACleanProfileToTheHomeScreen() {
-    XSession& x = *m_session;
-    DevService& service = *m_service;
+    XSession& x = m_stage->x;
+    DevService& service = m_stage->service;
     QTemporaryDir home;
     ScreenLayout layout;
     layout.show<WelcomeScreen>();
     const QImage welcome = layout.picture();
     layout.show<PermissionsScreen>();
     const QImage permissions = layout.picture();
-    const auto home360x700 = homeLayout();
+    const auto home360x700 = m_stage->homeLayout();
 
     {
       DesktopProgram first(x, home.path(), service.origin());
@@ -129,8 +104,8 @@ class TestFirstRun : public QObject {
   // request: the program goes on (a malformed poll counts as a failed one, the next good answer signs in; a
   // malformed profile keeps the sign-in) and no part of those tokens reaches its output or its data folder.
   void malformedRepliesCarryingTokensLeaveNoTrace() {
-    XSession& x = *m_session;
-    DevService& service = *m_service;
+    XSession& x = m_stage->x;
+    DevService& service = m_stage->service;
     const QString leakedAccess = service.issueAccessToken();
     const QString leakedRefresh = service.issueRefreshToken();
     DevService::Answer malformed;

@@ -18,9 +18,7 @@ using namespace vantrel::test;
 class TestTrackingSession : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<XSession> m_session;
-  std::unique_ptr<DevService> m_service;
-  std::unique_ptr<DevService> m_layoutService;
+  std::unique_ptr<DesktopStage> m_stage;
 
   // Clicks the named control in the window and taps it in the layout, so that the layout shows what comes next.
   bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
@@ -31,40 +29,29 @@ class TestTrackingSession : public QObject {
 
   // Waits until the service has received `count` requests to the tracking path.
   bool received(const QString& action, int count = 1) {
-    return QTest::qWaitFor([&] { return m_service->journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
+    return QTest::qWaitFor([&] { return m_stage->service.journal("/api/v1/me/tracking/" + action).size() >= count; },
+                           15000);
   }
 
  private slots:
   void init() {
-    m_session = std::make_unique<XSession>();
-    QVERIFY2(m_session->isRunning(), qPrintable(m_session->errorString()));
-    DevService::Options options;
-    options.autoApprove = true;
-    m_service = std::make_unique<DevService>(options);
-    QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
-    // The home screen's layout loads the same seed projects from a service of its own; its taps go there.
-    m_layoutService = std::make_unique<DevService>();
-    QVERIFY2(m_layoutService->isRunning(), qPrintable(m_layoutService->errorString()));
+    m_stage = std::make_unique<DesktopStage>();
+    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
   }
-  void cleanup() {
-    m_layoutService.reset();
-    m_service.reset();
-    m_session.reset();
-  }
+  void cleanup() { m_stage.reset(); }
 
   void signInPickAProjectAndTrackADay() {
     QTemporaryDir home;
-    DesktopProgram program(*m_session, home.path(), m_service->origin());
-    DesktopWindow window(*m_session);
+    DesktopProgram program(m_stage->x, home.path(), m_stage->service.origin());
+    DesktopWindow window(m_stage->x);
     QVERIFY2(window.find(), "the window never showed");
     ScreenLayout onboarding;
     QVERIFY(walkThroughOnboarding(window, onboarding));
 
-    ScreenLayout layout(QSize(360, 700), ScreenFixture::Options{.origin = m_layoutService->origin(), .store = true});
-    layout.fixture().signIn(m_layoutService->issueAccessToken());
-    layout.show<HomeScreen>();
+    const auto homeLayout = m_stage->homeLayout();
+    ScreenLayout& layout = *homeLayout;
     TrackerProvider& mirror = layout.fixture().context.tracker;
-    QVERIFY(layout.settle([&] { return mirror.projectsLoaded(); }));
+    QVERIFY(mirror.projectsLoaded());
     QVERIFY(window.waitForScreen(layout.picture()));
 
     QVERIFY(clickBoth(window, layout, "projectPicker"));
@@ -91,13 +78,13 @@ class TestTrackingSession : public QObject {
     QVERIFY(received("submit"));
 
     QStringList actions;
-    for (const QJsonValue& entry : m_service->journal()) {
+    for (const QJsonValue& entry : m_stage->service.journal()) {
       const QString path = entry.toObject().value("path").toString();
       if (path.startsWith(u"/api/v1/me/tracking/")) actions << path.section(u'/', -1);
     }
     QCOMPARE(actions, QStringList({"start", "pause", "resume", "stop", "submit"}));
 
-    const QJsonArray timeLogs = m_service->timeLogs();
+    const QJsonArray timeLogs = m_stage->service.timeLogs();
     QCOMPARE(timeLogs.size(), 1);
     const QJsonObject timeLog = timeLogs.first().toObject();
     QCOMPARE(timeLog["project"].toObject()["name"].toString(), QStringLiteral("Website Redesign"));

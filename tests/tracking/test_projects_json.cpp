@@ -1,3 +1,4 @@
+#include "json_text.h"
 #include "tracking/project.h"
 
 #include <QTest>
@@ -8,15 +9,10 @@ using vantrel::Project;
 using vantrel::ProjectList;
 using vantrel::ProjectListEnvelope;
 
+using vantrel::test::dumped;
+using vantrel::test::parsed;
+
 namespace {
-
-Json parsed(const QByteArray& text) {
-  return Json::parse(text.toStdString());
-}
-
-QByteArray dumped(const Json& value) {
-  return QByteArray::fromStdString(value.dump());
-}
 
 const QByteArray kEmptyProject =
     R"({"id":null,"name":null,"description":null,"status":null,"todayHours":null,"todayHoursFormatted":null,)"

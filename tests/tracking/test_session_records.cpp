@@ -1,3 +1,4 @@
+#include "json_text.h"
 #include "tracking/live_session.h"
 #include "tracking/session_record.h"
 #include "tracking/time_log.h"
@@ -16,18 +17,13 @@ using vantrel::SessionRecord;
 using vantrel::TimeLogEnvelope;
 using vantrel::TimeLogStart;
 
+using vantrel::test::dumped;
+using vantrel::test::parsed;
+
 namespace {
 
 // A token-like value planted in hostile input: no error text may repeat it.
 const QByteArray kSecret = "eyJhbGciOiJIUzI1NiJ9.secret.sig";
-
-Json parsed(const QByteArray& text) {
-  return Json::parse(text.toStdString());
-}
-
-QByteArray dumped(const Json& value) {
-  return QByteArray::fromStdString(value.dump());
-}
 
 // The stand-in for absent times: 09:00 in Berlin, 08:00 UTC. Built on call, after the test has chosen the zone.
 QDateTime now() {
