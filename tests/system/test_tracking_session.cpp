@@ -64,10 +64,10 @@ class TestTrackingSession : public QObject {
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
     QVERIFY(received("start"));
     QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
-    QThread::sleep(3);
+    QThread::sleep(2);
     QVERIFY(clickBoth(window, layout, "pauseButton"));
     QVERIFY(received("pause"));
-    QThread::sleep(2);  // a break: not tracked
+    QThread::sleep(6);  // a break: not tracked
     QVERIFY(clickBoth(window, layout, "resumeButton"));
     QVERIFY(received("resume"));
     QThread::sleep(2);
@@ -92,9 +92,9 @@ class TestTrackingSession : public QObject {
     QStringList events;
     for (const QJsonValue& event : timeLog["events"].toArray()) events << event.toObject()["type"].toString();
     qInfo("events %s, tracked %d s", qPrintable(events.join(", ")), timeLog["trackedSeconds"].toInt());
-    // Three and two seconds of work, and the clicks' own pauses; the break is not in it.
+    // Two and two seconds of work and the clicks' own time on a loaded machine, but never the six-second break.
     const int tracked = timeLog["trackedSeconds"].toInt();
-    QVERIFY2(tracked >= 5 && tracked <= 8, qPrintable(QString::number(tracked)));
+    QVERIFY2(tracked >= 4 && tracked <= 9, qPrintable(QString::number(tracked)));
     QVERIFY(program.isRunning());
   }
 };
