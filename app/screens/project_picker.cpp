@@ -7,6 +7,7 @@
 #include "tracking/tracker_provider.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -314,6 +315,9 @@ void ProjectPicker::setOpen(bool open) {
     m_scrim->show();
     m_search->setFocus(Qt::PopupFocusReason);
   } else {
+    // Focus goes back to the field: hiding the search field with the focus in it would pass the focus on to the next
+    // control, which then shows the ring of a keyboard move the user never made.
+    if (m_scrim->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::PopupFocusReason);
     m_scrim->hide();
     {
       // One call empties the controller's search, not one for the field and another for the rule.

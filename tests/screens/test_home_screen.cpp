@@ -284,6 +284,8 @@ class TestHomeScreen : public DevServiceSuite {
 
     QVERIFY(!picker->isOpen());
     QVERIFY(!picker->dropDown()->isVisible());
+    // The focus the search field had comes back to the field, not to the next control with a keyboard ring.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker));
     QVERIFY(picker->searchField()->text().isEmpty());
     QVERIFY(home.tracker().searchQuery().isEmpty());
     QCOMPARE(home.picker()->nameText()->text(), selected);
