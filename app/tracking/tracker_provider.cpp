@@ -353,7 +353,6 @@ void TrackerProvider::onTick() {
 
 void TrackerProvider::stopSessionTimers() {
   m_ticker.reset();
-  m_captureTimer.reset();
 }
 
 void TrackerProvider::saveLiveSession() {

@@ -174,7 +174,6 @@ class TrackerProvider : public StateHolder {
   // Counts the session's transitions, so that a step that waited can tell whether the user acted meanwhile.
   quint64 m_transitions = 0;
   std::unique_ptr<TimerHandle> m_ticker;
-  std::unique_ptr<TimerHandle> m_captureTimer;
 };
 
 }  // namespace vantrel
