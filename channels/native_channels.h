@@ -1,0 +1,19 @@
+#pragma once
+
+namespace vantrel::channels {
+
+// The channels the program's native side serves, and what both ends agree on beyond the channel protocol.
+struct NativeChannels {
+  // Event channel: counts of keyboard and mouse input, one event a second while anything was counted.
+  static constexpr const char* input = "com.vantrel.input";
+  // Method channel "capture": one PNG per monitor.
+  static constexpr const char* screenshot = "com.vantrel.screenshot";
+  // Method channel "getActiveApp": the foreground application's name.
+  static constexpr const char* system = "com.vantrel.system";
+
+  // The error code of a listen or a call that this desktop session cannot serve at all (no display, no rights), as
+  // opposed to one that failed this time. Its message says what the user loses, in words fit to show.
+  static constexpr const char* unavailableCode = "unavailable";
+};
+
+}  // namespace vantrel::channels
