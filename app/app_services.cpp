@@ -36,7 +36,11 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_userLocalStorage(m_storage, m_tokenProtector, ports.clock, {ProjectCache::kKey, SessionStorage::kKey}),
       m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
       m_connectivity(ports.reachability),
-      m_permissionService(m_storage) {}
+      m_permissionService(m_storage),
+      m_inputMonitor(ports.messenger, ports.clock),
+      m_activeApps(ports.messenger, ports.timers),
+      m_screenshots(ports.messenger, ports.paths, ports.clock, ports.timers),
+      m_timezone(ports.deviceInfo, ports.clock) {}
 
 AppServices::~AppServices() = default;
 
@@ -55,7 +59,8 @@ AppContext& AppServices::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
   m_tracker = std::make_unique<TrackerProvider>(
       TrackerProvider::Deps{m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(),
-                            m_storage, m_connectivity, m_locator.get<SyncManager>(), m_ports.clock, m_ports.timers});
+                            m_storage, m_connectivity, m_locator.get<SyncManager>(), m_inputMonitor, m_activeApps,
+                            m_screenshots, m_timezone, m_ports.clock, m_ports.timers});
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Deps{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                              m_ports.timers});

@@ -8,7 +8,11 @@
 #include "shell/dsn_error_reporter.h"
 #include "shell/service_locator.h"
 #include "shell/storage_service.h"
+#include "tracking/active_app_service.h"
 #include "tracking/connectivity_service.h"
+#include "tracking/device_timezone.h"
+#include "tracking/input_monitor_service.h"
+#include "tracking/screenshot_service.h"
 
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -90,6 +94,11 @@ class AppServices {
   ApiClient m_apiClient;
   ConnectivityService m_connectivity;
   PermissionService m_permissionService;
+  // What the tracker samples through the native channels.
+  InputMonitorService m_inputMonitor;
+  ActiveAppService m_activeApps;
+  ScreenshotService m_screenshots;
+  DeviceTimezone m_timezone;
   // Built lazily; destroyed before everything above, in the reverse order of building.
   ServiceLocator m_locator;
 

@@ -9,6 +9,7 @@
 #include "latest_screenshot_panel.h"
 #include "no_projects_notice.h"
 #include "project_picker.h"
+#include "recording_unavailable_notice.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
@@ -87,6 +88,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
       m_statusLine(new QLabel(m_session)),
       m_screenshotPanel(new LatestScreenshotPanel(m_session)),
       m_noProjects(new NoProjectsNotice(m_session)),
+      m_recordingUnavailable(new RecordingUnavailableNotice(m_session)),
       m_actions(new ActionRow({
                                   [this] { startTracking(); },
                                   [this] { startDetached(context().tracker.pause(), kTag); },
@@ -154,6 +156,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
   session->addWidget(m_screenshotPanel);
   session->addStretch(1);
   session->addWidget(m_noProjects);
+  session->addWidget(m_recordingUnavailable);
   session->addSpacing(14);
   session->addWidget(m_actions);
 
@@ -217,6 +220,7 @@ void HomeScreen::render() {
     // A list that failed to load is no sign that none is assigned: the open drop-down says what went wrong.
     m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects() &&
                              !tracker.projectsError());
+    m_recordingUnavailable->setVisible(tracker.recordingUnavailable());
     const std::optional<Project>& selected = tracker.selectedProject();
     m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
   }

@@ -19,6 +19,7 @@ class FiguresRow;
 class LatestScreenshotPanel;
 class NoProjectsNotice;
 class ProjectPicker;
+class RecordingUnavailableNotice;
 class SessionClock;
 class StatusIndicator;
 class UnendedSessionBanner;
@@ -42,6 +43,7 @@ class HomeScreen : public Screen {
   QLabel* statusLine() const { return m_statusLine; }
   LatestScreenshotPanel* screenshotPanel() const { return m_screenshotPanel; }
   NoProjectsNotice* noProjectsNotice() const { return m_noProjects; }
+  RecordingUnavailableNotice* recordingUnavailableNotice() const { return m_recordingUnavailable; }
   ActionRow* actions() const { return m_actions; }
   DayCompleteCard* dayComplete() const { return m_dayComplete; }
   FiguresRow* figures() const { return m_figures; }
@@ -68,6 +70,7 @@ class HomeScreen : public Screen {
   QLabel* m_statusLine;
   LatestScreenshotPanel* m_screenshotPanel;
   NoProjectsNotice* m_noProjects;
+  RecordingUnavailableNotice* m_recordingUnavailable;
   ActionRow* m_actions;
   QWidget* m_dayCompleteArea;
   DayCompleteCard* m_dayComplete;

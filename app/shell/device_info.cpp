@@ -1,6 +1,7 @@
 #include "device_info.h"
 
 #include <QSysInfo>
+#include <QTimeZone>
 
 namespace vantrel {
 
@@ -11,6 +12,10 @@ QString SystemDeviceInfo::computerName() const {
 
 QString SystemDeviceInfo::hostName() const {
   return QSysInfo::machineHostName();
+}
+
+QString SystemDeviceInfo::timeZoneId() const {
+  return QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
 }  // namespace vantrel

@@ -1,14 +1,19 @@
 #include "tracker_provider.h"
 
 #include "account/user_service.h"
+#include "active_app_service.h"
 #include "connectivity_service.h"
 #include "core/clock.h"
+#include "core/error_reporting.h"
 #include "core/logger.h"
+#include "device_timezone.h"
+#include "input_monitor_service.h"
 #include "projects_api.h"
+#include "screenshot_service.h"
 #include "session_texts.h"
 #include "sync_manager.h"
-#include "tracking_api.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -26,6 +31,12 @@ void logFailure(const QString& what, const StepFailure& failure) {
   log(kTag, what % failure.error(), failure.error(), failure.trace());
 }
 
+// Nothing waits for an upload: a slow one must not hold back the next tick, nor a pause.
+QCoro::Task<> uploadScreenshot(TrackingApi& api, ScreenshotUpload upload) {
+  const auto sent = co_await attempt(api.uploadScreenshot(std::move(upload)));
+  if (!sent) logFailure(QStringLiteral("upload screenshot failed: "), sent);
+}
+
 }  // namespace
 
 TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
@@ -33,6 +44,8 @@ TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
+  connect(&m_deps.inputMonitor, &InputMonitorService::unavailable, this, &TrackerProvider::recordingRefused);
+  connect(&m_deps.screenshots, &ScreenshotService::unavailable, this, &TrackerProvider::recordingRefused);
 }
 
 TrackerProvider::~TrackerProvider() = default;
@@ -353,6 +366,67 @@ void TrackerProvider::onTick() {
 
 void TrackerProvider::stopSessionTimers() {
   m_ticker.reset();
+  m_captureTimer.reset();
+  m_deps.inputMonitor.stopMonitoring();
+}
+
+void TrackerProvider::startCaptureSchedule() {
+  m_deps.inputMonitor.startMonitoring();
+  m_captureTimer.reset();
+  startCaptureTick();
+  m_captureTimer = m_deps.timers.periodic(m_screenshotInterval, [this] { startCaptureTick(); });
+}
+
+void TrackerProvider::startCaptureTick() {
+  // A slow tick may still run when the next one starts; each works on its own window and files.
+  startDetached(captureTick(), kTag);
+}
+
+QCoro::Task<> TrackerProvider::captureTick() {
+  if (m_status != TimerStatus::active) co_return;
+  const QPointer<TrackerProvider> self(this);
+  // Everything of this tick belongs to the running stretch it began in: a pause, an end or a new session while it
+  // waits makes what it would record belong to no session.
+  const quint64 stretch = m_transitions;
+  const auto stillRunning = [&] { return self && m_status == TimerStatus::active && m_transitions == stretch; };
+  const std::optional<QString> timeLogId = m_timeLogId;
+
+  const std::optional<QString> activeApp = co_await m_deps.activeApps.activeApp();
+  // A pause while the name was on its way has already dropped the window's counts.
+  if (!stillRunning()) co_return;
+  ActivityWindow window = m_deps.inputMonitor.closeWindow(activeApp);
+  if (timeLogId) co_await sendActivityWindow(*timeLogId, std::move(window));
+  // No screenshot of a break.
+  if (!stillRunning()) co_return;
+
+  const QStringList files = co_await m_deps.screenshots.capture();
+  if (files.isEmpty() || !stillRunning()) co_return;
+  const QDateTime capturedAt = m_deps.clock.now();
+  m_lastScreenshotAt = capturedAt;
+  const QString appText = activeApp.value_or(QStringLiteral("null"));
+  for (qsizetype j = 0; j < files.size(); ++j) {
+    const QString& file = files[j];
+    m_sessionScreenshots << file;
+    log(QString(), u"Captured screenshot " % QString::number(j + 1) % u'/' % QString::number(files.size()) % u": " %
+                       file % u" (activeApp: " % appText % u')');
+    if (timeLogId) {
+      ScreenshotUpload upload{*timeLogId, capturedAt, activeApp, m_deps.timezone.resolveTimezone(), file};
+      startDetached(uploadScreenshot(m_deps.trackingApi, std::move(upload)), kTag);
+    }
+  }
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::sendActivityWindow(QString timeLogId, ActivityWindow window) {
+  QList<ActivityWindow> windows{std::move(window)};
+  const auto sent = co_await attempt(m_deps.trackingApi.sendActivities(std::move(timeLogId), std::move(windows)));
+  if (!sent) logFailure(QStringLiteral("submit activities failed: "), sent);
+}
+
+void TrackerProvider::recordingRefused() {
+  if (m_recordingUnavailable) return;
+  m_recordingUnavailable = true;
+  notifyChanged();
 }
 
 void TrackerProvider::saveLiveSession() {
@@ -374,12 +448,9 @@ void TrackerProvider::removeLiveSession() {
 }
 
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
-  // Nothing is captured yet, so there is no folder to purge.
-  co_return;
-}
-
-void TrackerProvider::startCaptureSchedule() {
-  // Screenshots are not taken yet; the capture timer stays unset.
+  // No session is recorded offline yet, so no file waits for an upload.
+  QSet<QString> waitingForUpload;
+  co_await m_deps.screenshots.purge(std::move(waitingForUpload));
 }
 
 QCoro::Task<> TrackerProvider::startOfflineSession() {

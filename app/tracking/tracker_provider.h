@@ -8,6 +8,7 @@
 #include "session_record.h"
 #include "session_storage.h"
 #include "timer_status.h"
+#include "tracking_api.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -20,12 +21,15 @@
 
 namespace vantrel {
 
+class ActiveAppService;
 class Clock;
 class ConnectivityService;
+class DeviceTimezone;
+class InputMonitorService;
 class ProjectsApi;
+class ScreenshotService;
 class StorageService;
 class SyncManager;
-class TrackingApi;
 class UserService;
 
 // The tracking controller: the one owner of the timer. It keeps the session's state machine (idle → active ⇄ paused
@@ -49,6 +53,10 @@ class TrackerProvider : public StateHolder {
     StorageService& storage;
     ConnectivityService& connectivity;
     SyncManager& sync;
+    InputMonitorService& inputMonitor;
+    ActiveAppService& activeApps;
+    ScreenshotService& screenshots;
+    DeviceTimezone& timezone;
     const Clock& clock;
     Timers& timers;
   };
@@ -93,6 +101,8 @@ class TrackerProvider : public StateHolder {
   bool hasUnendedSession() const { return m_hasUnendedSession; }
   const std::optional<QString>& unendedTimeLogId() const { return m_unendedTimeLogId; }
   bool unendedActionBusy() const { return m_unendedActionBusy; }
+  // Set for the rest of the run once the desktop session refused to let input be counted or the screen be captured.
+  bool recordingUnavailable() const { return m_recordingUnavailable; }
 
   QCoro::Task<> start();
   QCoro::Task<> pause();
@@ -130,17 +140,23 @@ class TrackerProvider : public StateHolder {
   QCoro::Task<> refreshScreenshotInterval();
   void startTicker();
   void onTick();
+  // Ends the running stretch's ticker, capture schedule and input counting.
   void stopSessionTimers();
+  void startCaptureTick();
+  // One sampling step: the activity window since the last one, then a screenshot of every monitor.
+  QCoro::Task<> captureTick();
+  QCoro::Task<> sendActivityWindow(QString timeLogId, ActivityWindow window);
+  void recordingRefused();
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
   void removeLiveSession();
   // What an unended time log's refusal names: its id in lower case, "unknown", or none for another failure.
   static std::optional<QString> unendedTimeLogIn(const QString& errorText);
 
-  // Seams the capture and offline work fill in: the screenshot folder's purge before a start, the capture
-  // schedule, and a session recorded without the service.
   QCoro::Task<> purgeScreenshotFolder();
+  // Counts input from now on and samples at once, then every screenshot interval.
   void startCaptureSchedule();
+  // The seam the offline work fills in: a session recorded without the service.
   QCoro::Task<> startOfflineSession();
 
   Deps m_deps;
@@ -171,9 +187,11 @@ class TrackerProvider : public StateHolder {
   bool m_hasUnendedSession = false;
   std::optional<QString> m_unendedTimeLogId;
   bool m_unendedActionBusy = false;
+  bool m_recordingUnavailable = false;
   // Counts the session's transitions, so that a step that waited can tell whether the user acted meanwhile.
   quint64 m_transitions = 0;
   std::unique_ptr<TimerHandle> m_ticker;
+  std::unique_ptr<TimerHandle> m_captureTimer;
 };
 
 }  // namespace vantrel

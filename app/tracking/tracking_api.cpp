@@ -1,6 +1,10 @@
 #include "tracking_api.h"
 
 #include "api/api_client.h"
+#include "core/date_time_forms.h"
+#include "core/logger.h"
+
+#include <QFileInfo>
 
 namespace vantrel {
 
@@ -29,6 +33,36 @@ QCoro::Task<> TrackingApi::submit(QString timeLogId) {
   Json body = Json::object();
   body["timeLogId"] = timeLogId.toStdString();
   co_await post(QStringLiteral("/api/v1/me/tracking/submit"), std::move(body));
+}
+
+QCoro::Task<> TrackingApi::sendActivities(QString timeLogId, QList<ActivityWindow> windows) {
+  Json activities = Json::array();
+  for (const ActivityWindow& window : windows) activities.push_back(window.toJson());
+  Json body = Json::object();
+  body["timeLogId"] = timeLogId.toStdString();
+  body["activities"] = std::move(activities);
+  const QString answer = co_await m_apiClient.send(
+      ApiRequest::post(QStringLiteral("/api/v1/me/tracking/activities")).json(std::move(body)));
+  ApiResponse::parse(answer);
+}
+
+QCoro::Task<> TrackingApi::uploadScreenshot(ScreenshotUpload upload) {
+  MultipartForm form;
+  form.fields.append({QStringLiteral("timeLogId"), upload.timeLogId});
+  form.fields.append({QStringLiteral("capturedAt"), DateTimeForms::upload(upload.capturedAt)});
+  if (upload.activeApp && !upload.activeApp->isEmpty())
+    form.fields.append({QStringLiteral("activeApp"), *upload.activeApp});
+  if (!upload.timezone.isEmpty()) form.fields.append({QStringLiteral("timezone"), upload.timezone});
+  form.fileField = QStringLiteral("file");
+  form.filePath = upload.filePath;
+
+  QStringList fields;
+  for (const auto& [name, value] : form.fields) fields << u'(' % name % u", " % value % u')';
+  log(QString(), u"FORMDATA FOR SCREENSHOT UPLOAD: [" % fields.join(u", ") % u"] and file: [(file, " %
+                     QFileInfo(form.filePath).fileName() % u")]");
+  const QString answer = co_await m_apiClient.send(
+      ApiRequest::post(QStringLiteral("/api/v1/me/tracking/screenshots")).form(std::move(form)));
+  ApiResponse::parse(answer);
 }
 
 QCoro::Task<> TrackingApi::post(QString path, std::optional<Json> body) {

@@ -1,14 +1,30 @@
 #pragma once
 
+#include "activity_window.h"
 #include "core/one_at_a_time.h"
 #include "time_log.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace vantrel {
 
 class ApiClient;
+
+// One screenshot file as the service receives it.
+struct ScreenshotUpload {
+  QString timeLogId;
+  QDateTime capturedAt;
+  // Left out when unknown or empty.
+  std::optional<QString> activeApp;
+  // Left out when empty.
+  QString timezone;
+  QString filePath;
+};
 
 // The time-log endpoints of the service. Each throws ApiError when the call fails (its text holds the service's
 // message) and JsonReadError when the answer cannot be read.
@@ -25,6 +41,8 @@ class TrackingApi {
   QCoro::Task<> resume();
   QCoro::Task<> stop();
   QCoro::Task<> submit(QString timeLogId);
+  QCoro::Task<> sendActivities(QString timeLogId, QList<ActivityWindow> windows);
+  QCoro::Task<> uploadScreenshot(ScreenshotUpload upload);
 
  private:
   // A POST whose answer is read as the plain envelope and otherwise ignored.

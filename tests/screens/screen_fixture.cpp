@@ -29,7 +29,8 @@ AppContext& prepared(AppServices& services) {
 }  // namespace
 
 ScreenFixture::ScreenFixture(const Options& options)
-    : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt),
+    : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt,
+            options.store ? std::optional<QString>(folder.filePath(QStringLiteral("Documents"))) : std::nullopt),
       services(AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, browser, reachability, messenger},
                options.origin.isEmpty() ? kClosedPort : options.origin),
       context(prepared(services)),

@@ -36,12 +36,14 @@ const QString kProjects = QStringLiteral("/api/v1/me/projects");
 const QString kProfile = QStringLiteral("/api/v1/users/me");
 const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
 
-// The tracking paths the service received, in order.
+// The session's tracking calls the service received, in order; the sampling's activities and screenshots aside.
 QStringList trackingCalls(const QJsonArray& journal) {
   QStringList calls;
   for (const QJsonValue& entry : journal) {
     const QString path = entry.toObject().value("path").toString();
-    if (path.startsWith(u"/api/v1/me/tracking/")) calls << path.mid(QStringLiteral("/api/v1/me/tracking/").size());
+    if (!path.startsWith(u"/api/v1/me/tracking/")) continue;
+    const QString call = path.mid(QStringLiteral("/api/v1/me/tracking/").size());
+    if (call != u"activities" && call != u"screenshots") calls << call;
   }
   return calls;
 }

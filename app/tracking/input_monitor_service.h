@@ -1,0 +1,55 @@
+#pragma once
+
+#include "activity_window.h"
+#include "channels/event_channel.h"
+#include "shell/event_stream.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+class Clock;
+
+// Adds up the input counts the native side streams while a session runs, and cuts them into activity windows. Only
+// counts arrive here: what was typed or where the pointer went never leaves the native side.
+class InputMonitorService : public QObject {
+  Q_OBJECT
+
+ public:
+  InputMonitorService(channels::Messenger& messenger, const Clock& clock, QObject* parent = nullptr);
+
+  // Starts a fresh window and listens to the counts, unless already listening.
+  void startMonitoring();
+  // Stops listening; the counts since the last window are dropped.
+  void stopMonitoring();
+  // The window from the last close (or start) to now, with `activeApp` as the application at its end; the next
+  // window starts at the same instant, so windows of a running stretch touch without gap or overlap.
+  ActivityWindow closeWindow(std::optional<QString> activeApp);
+
+  // 600 counted inputs or more in a window are full activity, whatever the window's length.
+  static qint64 activityPercent(const ActivityWindow& window);
+
+ signals:
+  // The desktop session cannot count input at all (no display, no rights): the user must be told.
+  void unavailable();
+
+ private:
+  void resetWindow();
+  void addCounts(const channels::ChannelValue& event);
+  void streamRefused(const channels::ChannelError& error);
+
+  const Clock& m_clock;
+  channels::EventChannel m_channel;
+  EventStream m_stream;
+  QDateTime m_windowStart;
+  qint64 m_keyboardStrokes = 0;
+  qint64 m_mouseClicks = 0;
+  qint64 m_mouseScrolls = 0;
+  qint64 m_mouseMovements = 0;
+};
+
+}  // namespace vantrel

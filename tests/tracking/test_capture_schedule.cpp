@@ -1,0 +1,326 @@
+#include "await_task.h"
+#include "fake_native_side.h"
+#include "log_capture.h"
+#include "screen_fixture.h"
+#include "shared_dev_service.h"
+#include "tracking/tracker_provider.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+const bool kZoneSet = [] {
+  qputenv("TZ", "Asia/Kolkata");
+  tzset();
+  return true;
+}();
+
+const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
+const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
+
+// The multipart parts of one upload as name → value (the file part as its file name).
+QMap<QString, QString> uploadParts(const QJsonValue& entry, QStringList* order = nullptr) {
+  QMap<QString, QString> parts;
+  for (const QJsonValue& part : entry.toObject()["body"].toObject()["parts"].toArray()) {
+    const QJsonObject object = part.toObject();
+    const QString name = object["name"].toString();
+    parts[name] = object.contains("filename") ? object["filename"].toString() : object["value"].toString();
+    if (order) *order << name;
+  }
+  return parts;
+}
+
+// Every activity window the service received, in order.
+QList<QJsonObject> receivedWindows(const QJsonArray& journal) {
+  QList<QJsonObject> windows;
+  for (const QJsonValue& entry : journal) {
+    for (const QJsonValue& window : entry.toObject()["body"].toObject()["json"].toObject()["activities"].toArray()) {
+      windows << window.toObject();
+    }
+  }
+  return windows;
+}
+
+}  // namespace
+
+// The sampling of a running session on virtual time: the native side is scripted, the service is the local one.
+// A tick's requests are real, so each check waits for them before time moves on.
+class TestCaptureSchedule : public DevServiceSuite {
+  Q_OBJECT
+
+  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<FakeNativeSide> m_native;
+  std::unique_ptr<LogCapture> m_http;
+
+  TrackerProvider& tracker() { return m_app->context.tracker; }
+  int uploads() { return int(service().journal(kScreenshots).size()); }
+  int activityRequests() { return int(service().journal(kActivities).size()); }
+
+  void initTest() override {
+    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_native = std::make_unique<FakeNativeSide>(m_app->messenger);
+    m_http = std::make_unique<LogCapture>();
+    m_app->signIn(service().issueAccessToken());
+  }
+  void cleanupTest() override {
+    m_http.reset();
+    m_native.reset();
+    m_app.reset();
+  }
+
+  // Starts a session on the first project and waits until its first tick has sent its window.
+  void startSession() {
+    awaitTask(tracker().fetchProjects());
+    QVERIFY(tracker().hasProjects());
+    tracker().selectProject(tracker().projects().first());
+    awaitTask(tracker().start());
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 1, 10000);
+  }
+
+  // Waits until every request sent has its answer: a jump in virtual time past a request still on its way would
+  // time it out, and the client would send it again.
+  void waitUntilAnswered() {
+    const auto answered = [this] {
+      return m_http->count(QStringLiteral("🚀 REQUEST DETAILS:")) ==
+             m_http->count(QStringLiteral("✅ RESPONSE DETAILS:")) + m_http->count(QStringLiteral("❌ ERROR DETAILS:"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+  }
+
+  // Moves time on and waits until the ticks it started have captured.
+  void advanceTo(std::chrono::seconds step, int capturesThen) {
+    waitUntilAnswered();
+    m_app->time.advance(step);
+    QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), capturesThen, 10000);
+  }
+
+ private slots:
+  void capturesFollowTheIntervalAndAResumeRestartsIt() {
+    startSession();
+    QCOMPARE(tracker().screenshotInterval(), 600s);  // the seed profile: one screenshot per ten minutes
+    advanceTo(599s, 1);
+    advanceTo(1s, 2);
+    advanceTo(300s, 2);  // 09:15 of a 09:00 start
+    awaitTask(tracker().pause());
+    advanceTo(120s, 2);  // nothing while paused, not even at 09:20
+    awaitTask(tracker().resume());
+    QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 3, 10000);  // at once on resume
+    advanceTo(599s, 3);
+    advanceTo(1s, 4);
+    awaitTask(tracker().end());
+    advanceTo(1200s, 4);
+  }
+
+  void everyMonitorIsListedAndUploadedWithItsParts() {
+    m_native->monitors = 2;
+    LogCapture logs;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    QCOMPARE(tracker().sessionScreenshots().size(), 2);
+    QVERIFY(tracker().lastScreenshotAt());
+    const QStringList files = tracker().sessionScreenshots();
+    QVERIFY(files[0].endsWith(u"_mon0.png") && files[1].endsWith(u"_mon1.png"));
+    QVERIFY(logs.contains(u"Captured screenshot 1/2: " % files[0] % u" (activeApp: Code Editor)"));
+    QVERIFY(logs.contains(u"Captured screenshot 2/2: " % files[1] % u" (activeApp: Code Editor)"));
+    QVERIFY(logs.contains(QStringLiteral("FORMDATA FOR SCREENSHOT UPLOAD: [(timeLogId, ")));
+
+    const QJsonArray sent = service().journal(kScreenshots);
+    QStringList fileNames;
+    for (const QJsonValue& entry : sent) {
+      QStringList order;
+      const QMap<QString, QString> parts = uploadParts(entry, &order);
+      QCOMPARE(order, QStringList({"timeLogId", "capturedAt", "activeApp", "timezone", "file"}));
+      QCOMPARE(parts["timeLogId"], *tracker().timeLogId());
+      QCOMPARE(parts["activeApp"], QStringLiteral("Code Editor"));
+      QCOMPARE(parts["timezone"], QStringLiteral("Asia/Kolkata"));
+      QCOMPARE(parts["capturedAt"], tracker().lastScreenshotAt()->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+      fileNames << parts["file"];
+    }
+    fileNames.sort();
+    QCOMPARE(fileNames, QStringList({QFileInfo(files[0]).fileName(), QFileInfo(files[1]).fileName()}));
+    QCOMPARE(service().timeLogs().first().toObject()["screenshots"].toArray().size(), 2);
+  }
+
+  void theCaptureAsksForABasePathInTheScreenshotFolder() {
+    startSession();
+    const QString base = m_native->captureBases().first();
+    QCOMPARE(QFileInfo(base).absolutePath(), m_app->folder.filePath(QStringLiteral("Documents/screenshots")));
+    QVERIFY(QFileInfo(base).fileName().contains(QRegularExpression(QStringLiteral("^screenshot_[0-9]{13}\\.png$"))));
+  }
+
+  void whatTheCaptureAnswersDecidesWhatIsListed_data() {
+    QTest::addColumn<int>("monitors");
+    QTest::addColumn<QList<int>>("unwritten");
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("the first file missing") << 2 << QList<int>{0} << false << 1;
+    QTest::newRow("no file written") << 1 << QList<int>{0} << false << 0;
+    QTest::newRow("an error answer") << 2 << QList<int>{} << true << 0;
+  }
+  void whatTheCaptureAnswersDecidesWhatIsListed() {
+    QFETCH(int, monitors);
+    QFETCH(QList<int>, unwritten);
+    QFETCH(bool, failing);
+    QFETCH(int, listed);
+    m_native->monitors = monitors;
+    m_native->unwritten = QSet<int>(unwritten.begin(), unwritten.end());
+    if (failing) m_native->captureError = channels::ChannelError{"bad_args", "Missing 'path'", {}};
+    LogCapture logs;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), listed, 10000);
+    QCOMPARE(tracker().screenshotCount(), listed);
+    if (listed == 1) QVERIFY(logs.contains(QStringLiteral("Captured screenshot 1/1: ")));
+    QCOMPARE(tracker().lastScreenshotAt().has_value(), listed > 0);
+    QVERIFY(!tracker().recordingUnavailable());
+  }
+
+  void aCaptureAnsweredAfterAPauseRecordsNothing_data() {
+    QTest::addColumn<bool>("resumeToo");
+    QTest::newRow("paused") << false;
+    QTest::newRow("paused and resumed") << true;
+  }
+  void aCaptureAnsweredAfterAPauseRecordsNothing() {
+    QFETCH(bool, resumeToo);
+    m_native->holdCaptures = true;
+    startSession();
+    awaitTask(tracker().pause());
+    if (resumeToo) {
+      m_native->holdCaptures = false;
+      awaitTask(tracker().resume());
+      QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);  // the resumed stretch's own capture
+    }
+    m_native->releaseCaptures();
+    QTest::qWait(200);
+    QCOMPARE(uploads(), resumeToo ? 1 : 0);
+    QCOMPARE(tracker().screenshotCount(), resumeToo ? 1 : 0);
+  }
+
+  void windowsAreContiguousAndCarryTheCounts() {
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 1, 10000);
+    QVERIFY(m_native->isListening());
+    m_native->sendCounts({.keyboardStrokes = 3, .mouseClicks = 1, .mouseMovements = 2});
+    m_native->sendEvent(channels::ChannelValue(channels::ChannelValue::Map{{"keyboardStrokes", 1}}));
+    m_native->sendEvent(channels::ChannelValue(channels::ChannelValue::List{}));  // not a map: ignored
+    m_native->sendEvent(channels::ChannelValue(7));
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 2, 10000);
+    m_native->sendCounts({.mouseMovements = 600});
+    advanceTo(600s, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 3, 10000);
+
+    const QList<QJsonObject> windows = receivedWindows(service().journal(kActivities));
+    QCOMPARE(windows.size(), 3);
+    // The first window is only as long as the first tick took.
+    QCOMPARE(windows[0]["keyboardStrokes"].toInt(), 0);
+    QCOMPARE(windows[0]["activityPercent"].toInt(), 0);
+    QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 4);
+    QCOMPARE(windows[1]["mouseClicks"].toInt(), 1);
+    QCOMPARE(windows[1]["mouseScrolls"].toInt(), 0);
+    QCOMPARE(windows[1]["mouseMovements"].toInt(), 2);
+    QCOMPARE(windows[1]["activityPercent"].toInt(), 1);
+    QCOMPARE(windows[2]["activityPercent"].toInt(), 100);
+    for (int i = 1; i < windows.size(); ++i) QCOMPARE(windows[i]["windowStart"], windows[i - 1]["windowEnd"]);
+    QCOMPARE(windows[1]["activeApp"].toString(), QStringLiteral("Code Editor"));
+    QVERIFY(windows[1]["windowEnd"].toString().endsWith(u'Z'));
+    const QJsonObject request = service().journal(kActivities).first().toObject()["body"].toObject()["json"].toObject();
+    QCOMPARE(request["timeLogId"].toString(), *tracker().timeLogId());
+  }
+
+  void countsOfAPauseAreNeverReported() {
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 1, 10000);
+    m_native->sendCounts({.keyboardStrokes = 50});
+    awaitTask(tracker().pause());
+    QVERIFY(!m_native->isListening());
+    m_native->sendCounts({.keyboardStrokes = 70});  // nobody listens
+    awaitTask(tracker().resume());
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 2, 10000);
+    m_native->sendCounts({.mouseClicks = 5});
+    advanceTo(600s, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 3, 10000);
+    const QList<QJsonObject> windows = receivedWindows(service().journal(kActivities));
+    QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 0);
+    QCOMPARE(windows[2]["keyboardStrokes"].toInt(), 0);
+    QCOMPARE(windows[2]["mouseClicks"].toInt(), 5);
+  }
+
+  void anUnknownApplicationIsLeftOut_data() {
+    QTest::addColumn<bool>("asError");
+    QTest::newRow("null") << false;
+    QTest::newRow("an error answer") << true;
+  }
+  void anUnknownApplicationIsLeftOut() {
+    QFETCH(bool, asError);
+    if (asError) {
+      m_native->activeAppError = channels::ChannelError{"error", "no window", {}};
+    } else {
+      m_native->activeApp = std::string("   ");  // blank is no name either
+    }
+    LogCapture logs;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 1, 10000);
+    QVERIFY(!receivedWindows(service().journal(kActivities)).first().contains("activeApp"));
+    QVERIFY(!uploadParts(service().journal(kScreenshots).first()).contains("activeApp"));
+    QVERIFY(logs.contains(QStringLiteral("Captured screenshot 1/1: ")));
+    QVERIFY(logs.mentions(QStringLiteral("(activeApp: null)")));
+  }
+
+  void aZoneThePlatformCannotNameIsSentAsTheOffset() {
+    m_app->deviceInfo.timeZone = std::nullopt;
+    LogCapture logs;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
+    QCOMPARE(uploadParts(service().journal(kScreenshots).first())["timezone"], QStringLiteral("UTC+05:30"));
+    QCOMPARE(logs.count(QStringLiteral("resolve timezone failed: ")), 1);
+    // Once the offset was sent, it stays for the run even when the platform could answer again.
+    m_app->deviceInfo.timeZone = QStringLiteral("Europe/London");
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    QCOMPARE(uploadParts(service().journal(kScreenshots).last())["timezone"], QStringLiteral("UTC+05:30"));
+  }
+
+  void failedRequestsAreLoggedAndTheSessionGoesOn() {
+    QVERIFY(service().failNext(kActivities, 500, QStringLiteral("Boom")));
+    QVERIFY(service().failNext(kScreenshots, 500, QStringLiteral("Boom")));
+    LogCapture logs;
+    startSession();
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("upload screenshot failed: ")), 10000);
+    QVERIFY(logs.contains(QStringLiteral("submit activities failed: ")));
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QCOMPARE(tracker().screenshotCount(), 1);  // listed, though its upload failed
+    QVERIFY(QFileInfo::exists(tracker().sessionScreenshots().first()));
+  }
+
+  void aSessionThatCannotRecordSaysSo_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("capture");
+    QTest::newRow("input refused") << true << false;
+    QTest::newRow("capture refused") << false << true;
+  }
+  void aSessionThatCannotRecordSaysSo() {
+    QFETCH(bool, input);
+    QFETCH(bool, capture);
+    const channels::ChannelError refusal{"unavailable", "no X11 display", {}};
+    if (input) m_native->listenError = refusal;
+    if (capture) m_native->captureError = refusal;
+    startSession();
+    QTRY_VERIFY_WITH_TIMEOUT(tracker().recordingUnavailable(), 10000);
+    QCOMPARE(tracker().status(), TimerStatus::active);  // the time is still tracked
+  }
+};
+
+QTEST_MAIN(TestCaptureSchedule)
+#include "test_capture_schedule.moc"

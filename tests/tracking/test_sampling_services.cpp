@@ -1,0 +1,272 @@
+#include "await_task.h"
+#include "fake_native_side.h"
+#include "fixed_app_paths.h"
+#include "fixed_device_info.h"
+#include "log_capture.h"
+#include "tracking/device_timezone.h"
+#include "tracking/input_monitor_service.h"
+#include "tracking/screenshot_service.h"
+#include "virtual_time.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+using namespace std::chrono_literals;
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+void writeFile(const QString& path) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("x");
+}
+
+}  // namespace
+
+// The services under the tracker's sampling, each against a scripted native side on virtual time.
+class TestSamplingServices : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void activityPercentCountsInputsNotTime_data() {
+    QTest::addColumn<qint64>("keys");
+    QTest::addColumn<qint64>("moves");
+    QTest::addColumn<qint64>("percent");
+    QTest::newRow("none") << 0LL << 0LL << 0LL;
+    QTest::newRow("1 rounds down") << 1LL << 0LL << 0LL;
+    QTest::newRow("2 rounds down") << 0LL << 2LL << 0LL;
+    QTest::newRow("3 is half a percent, away from zero") << 3LL << 0LL << 1LL;
+    QTest::newRow("9") << 4LL << 5LL << 2LL;
+    QTest::newRow("300") << 300LL << 0LL << 50LL;
+    QTest::newRow("597") << 0LL << 597LL << 100LL;
+    QTest::newRow("5000") << 5000LL << 0LL << 100LL;
+    QTest::newRow("past the integers") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max()
+                                       << 100LL;
+    QTest::newRow("negative counts") << -50LL << 0LL << 0LL;
+  }
+  void activityPercentCountsInputsNotTime() {
+    QFETCH(qint64, keys);
+    QFETCH(qint64, moves);
+    QFETCH(qint64, percent);
+    ActivityWindow window;
+    window.keyboardStrokes = keys;
+    window.mouseMovements = moves;
+    QCOMPARE(InputMonitorService::activityPercent(window), percent);
+  }
+
+  void theMonitorAddsWhatArrivesWhileItListens() {
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    InputMonitorService monitor(messenger, time);
+    native.sendCounts({.keyboardStrokes = 9});  // before listening: nobody hears it
+    monitor.startMonitoring();
+    QVERIFY(native.isListening());
+    const QDateTime started = time.now();
+    native.sendCounts({.keyboardStrokes = 3, .mouseClicks = 1, .mouseScrolls = 0, .mouseMovements = 2});
+    channels::ChannelValue::Map partial{{"keyboardStrokes", channels::ChannelValue(2.9)},
+                                        {"mouseClicks", channels::ChannelValue()},
+                                        {"mouseScrolls", channels::ChannelValue("5")}};
+    native.sendEvent(channels::ChannelValue(std::move(partial)));
+    native.sendEvent(channels::ChannelValue(channels::ChannelValue::List{channels::ChannelValue(4)}));
+    time.advance(90s);
+
+    const ActivityWindow first = monitor.closeWindow(QStringLiteral("Editor"));
+    QCOMPARE(first.windowStart, started);
+    QCOMPARE(first.windowEnd, time.now());
+    QCOMPARE(first.keyboardStrokes, 5);  // 3 + 2.9 truncated
+    QCOMPARE(first.mouseClicks, 1);
+    QCOMPARE(first.mouseScrolls, 0);
+    QCOMPARE(first.mouseMovements, 2);
+    QCOMPARE(first.activityPercent, 1);
+    QCOMPARE(first.activeApp, QStringLiteral("Editor"));
+
+    time.advance(30s);
+    const ActivityWindow second = monitor.closeWindow(std::nullopt);
+    QCOMPARE(second.windowStart, first.windowEnd);
+    QCOMPARE(second.keyboardStrokes, 0);
+
+    native.sendCounts({.mouseClicks = 4});
+    monitor.stopMonitoring();
+    QVERIFY(!native.isListening());
+    monitor.startMonitoring();
+    QCOMPARE(native.listenCount(), 2);
+    QCOMPARE(monitor.closeWindow(std::nullopt).mouseClicks, 0);  // a pause drops the unfinished window
+    monitor.startMonitoring();
+    QCOMPARE(native.listenCount(), 2);  // already listening
+  }
+
+  void countsFromOutsideNeverOverflow() {
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    InputMonitorService monitor(messenger, time);
+    monitor.startMonitoring();
+    native.sendCounts({.keyboardStrokes = std::numeric_limits<qint64>::max()});
+    native.sendCounts({.keyboardStrokes = std::numeric_limits<qint64>::max()});
+    const ActivityWindow window = monitor.closeWindow(std::nullopt);
+    QCOMPARE(window.keyboardStrokes, std::numeric_limits<qint64>::max());
+    QCOMPARE(window.activityPercent, 100);
+  }
+
+  void aRefusedStreamCountsNothing_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("unavailable");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("unavailable session") << "unavailable" << true << false;
+    QTest::newRow("another error") << "busy" << false << true;
+  }
+  void aRefusedStreamCountsNothing() {
+    QFETCH(QString, code);
+    QFETCH(bool, unavailable);
+    QFETCH(bool, logged);
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    native.listenError = channels::ChannelError{code.toStdString(), "cannot count", {}};
+    InputMonitorService monitor(messenger, time);
+    LogCapture logs;
+    int told = 0;
+    connect(&monitor, &InputMonitorService::unavailable, this, [&told] { ++told; });
+    monitor.startMonitoring();
+    QCOMPARE(told, unavailable ? 1 : 0);
+    QCOMPARE(logs.contains(QStringLiteral("input event stream error: ")), logged);
+    QCOMPARE(monitor.closeWindow(std::nullopt).keyboardStrokes, 0);
+  }
+
+  void theOffsetTextHasASignHoursAndMinutes_data() {
+    QTest::addColumn<int>("offsetSeconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("+5:30") << 19800 << "UTC+05:30";
+    QTest::newRow("-3:00") << -10800 << "UTC-03:00";
+    QTest::newRow("zero") << 0 << "UTC+00:00";
+    QTest::newRow("-0:30") << -1800 << "UTC-00:30";
+    QTest::newRow("+14:00") << 50400 << "UTC+14:00";
+  }
+  void theOffsetTextHasASignHoursAndMinutes() {
+    QFETCH(int, offsetSeconds);
+    QFETCH(QString, text);
+    QCOMPARE(DeviceTimezone::offsetText(offsetSeconds), text);
+  }
+
+  void anEmptyZoneNameFallsBackWithoutALogLine() {
+    VirtualTime time;
+    FixedDeviceInfo device;
+    device.timeZone = QString();
+    DeviceTimezone zone(device, time);
+    LogCapture logs;
+    QVERIFY(zone.resolveTimezone().startsWith(u"UTC"));
+    QVERIFY(!logs.contains(QStringLiteral("resolve timezone failed: ")));
+    device.timeZone = QStringLiteral("Europe/London");
+    QVERIFY(zone.resolveTimezone().startsWith(u"UTC"));
+  }
+
+  void onlyExistingFilesOfTheFolderAreListed_data() {
+    QTest::addColumn<QString>("answer");  // "files": the files written; "outside", "list of numbers", "null"
+    QTest::addColumn<int>("listed");
+    QTest::newRow("the written files") << "files" << 2;
+    QTest::newRow("a path outside the folder") << "outside" << 1;
+    QTest::newRow("not a list of strings") << "numbers" << 0;
+    QTest::newRow("null") << "null" << 0;
+  }
+  void onlyExistingFilesOfTheFolderAreListed() {
+    QFETCH(QString, answer);
+    QFETCH(int, listed);
+    QTemporaryDir home;
+    VirtualTime time;
+    channels::Messenger messenger;
+    FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
+    ScreenshotService screenshots(messenger, paths, time, time);
+    const QString outsider = home.filePath(QStringLiteral("secret.txt"));
+    writeFile(outsider);
+    channels::MethodChannel channel(messenger, "com.vantrel.screenshot");
+    channel.setMethodCallHandler([&](const channels::MethodCall& call, channels::MethodResult result) {
+      const QString base = QString::fromStdString(*call.arguments.asMap()->at("path").asString());
+      channels::ChannelValue::List files;
+      for (int i = 0; i < 2; ++i) {
+        const QString file = base.chopped(4) + QStringLiteral("_mon%1.png").arg(i);
+        writeFile(file);
+        files.emplace_back(file.toStdString());
+      }
+      if (answer == u"outside") files[1] = channels::ChannelValue(outsider.toStdString());
+      if (answer == u"numbers") files[1] = channels::ChannelValue(1);
+      result.success(answer == u"null" ? channels::ChannelValue() : channels::ChannelValue(std::move(files)));
+    });
+    QCOMPARE(awaitTask(screenshots.capture()).size(), listed);
+  }
+
+  void theFolderMustExistForACapture() {
+    VirtualTime time;
+    channels::Messenger messenger;
+    FixedAppPaths paths(std::nullopt, std::nullopt);
+    ScreenshotService screenshots(messenger, paths, time, time);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(screenshots.capture()));
+  }
+
+  void thePurgeDeletesOnlyOurStaleScreenshots() {
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    VirtualTime time;
+    channels::Messenger messenger;
+    FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
+    ScreenshotService screenshots(messenger, paths, time, time);
+    const QDir folder(screenshots.folder());
+
+    struct Entry {
+      QString name;
+      bool survives;
+    };
+    const QList<Entry> files{
+        {"screenshot_1700000000000_mon0.png", false},        // an earlier session's
+        {"screenshot_1700000000000_mon1.png", true},         // waits for an offline upload
+        {"screenshot_1700000000001_mon0.png.Xa1b2c", true},  // being written
+        {"holiday.png", true},                               // the user's own
+        {"screenshot_notes.txt", true},
+        {".screenshot_1700000000002_mon0.png", true},
+    };
+    for (const Entry& entry : files) writeFile(folder.filePath(entry.name));
+    // Links out of the folder, to a file and to a folder, named as ours.
+    const QString target = elsewhere.filePath(QStringLiteral("screenshot_1_mon0.png"));
+    writeFile(target);
+    QVERIFY(QFile::link(target, folder.filePath(QStringLiteral("screenshot_2_mon0.png"))));
+    QVERIFY(QFile::link(elsewhere.path(), folder.filePath(QStringLiteral("screenshot_3_mon0.png"))));
+    // A nested folder with one of ours inside.
+    QVERIFY(folder.mkdir(QStringLiteral("nested")));
+    writeFile(folder.filePath(QStringLiteral("nested/screenshot_4_mon0.png")));
+    QVERIFY(folder.mkdir(QStringLiteral("screenshot_5_mon0.png")));
+
+    // The kept path as a stored record writes it, with a doubled separator.
+    awaitTask(screenshots.purge({folder.path() + QStringLiteral("//screenshot_1700000000000_mon1.png")}));
+
+    for (const Entry& entry : files) QCOMPARE(folder.exists(entry.name), entry.survives);
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("screenshot_2_mon0.png"))).isSymLink());
+    QVERIFY(QFileInfo::exists(target));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("screenshot_3_mon0.png"))).isSymLink());
+    QVERIFY(folder.exists(QStringLiteral("nested/screenshot_4_mon0.png")));
+    QVERIFY(folder.exists(QStringLiteral("screenshot_5_mon0.png")));
+  }
+
+  void aLinkedFolderIsNotPurged() {
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    VirtualTime time;
+    channels::Messenger messenger;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    QVERIFY(QFile::link(elsewhere.path(), home.filePath(QStringLiteral("Documents/screenshots"))));
+    const QString theirs = elsewhere.filePath(QStringLiteral("screenshot_1700000000000_mon0.png"));
+    writeFile(theirs);
+    FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
+    ScreenshotService screenshots(messenger, paths, time, time);
+    awaitTask(screenshots.purge({}));
+    QVERIFY(QFileInfo::exists(theirs));
+  }
+};
+
+QTEST_MAIN(TestSamplingServices)
+#include "test_sampling_services.moc"
