@@ -221,6 +221,8 @@ void HomeScreen::render() {
     m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects() &&
                              !tracker.projectsError());
     m_recordingUnavailable->setVisible(tracker.recordingUnavailable());
+    // The notice takes the place of a screenshot panel that would only ever stay empty.
+    m_screenshotPanel->setVisible(running && !(tracker.recordingUnavailable() && !tracker.latestScreenshot()));
     const std::optional<Project>& selected = tracker.selectedProject();
     m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
   }
@@ -235,7 +237,6 @@ void HomeScreen::applyStatus(TimerStatus status) {
   m_dayCompleteArea->setVisible(complete);
   m_status->setStatus(status);
   m_clock->setColor(clockColor(status));
-  m_screenshotPanel->setVisible(status == TimerStatus::active || status == TimerStatus::paused);
   m_actions->setStatus(status);
 }
 

@@ -5,8 +5,8 @@ namespace vantrel {
 RecordingUnavailableNotice::RecordingUnavailableNotice(QWidget* parent)
     : WarningCard(QStringLiteral("recordingUnavailable"),
                   QStringLiteral("Activity and screenshots can't be recorded in this session"),
-                  QStringLiteral("This desktop session gives the app no access to the screen or to input counts. Your "
-                                 "time is still tracked."),
+                  QStringLiteral("Your time is still tracked, but this desktop session lets the app neither count "
+                                 "input nor capture the screen."),
                   parent) {
   setObjectName(QStringLiteral("recordingUnavailableNotice"));
 }

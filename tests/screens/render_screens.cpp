@@ -7,6 +7,7 @@
 #include "asset_paths.h"
 #include "await_task.h"
 #include "dev_service.h"
+#include "fake_native_side.h"
 #include "screen_fixture.h"
 #include "screens/all_set_screen.h"
 #include "screens/home_screen.h"
@@ -473,9 +474,17 @@ int main(int argc, char** argv) {
   renderer.render(
       QStringLiteral("home_active_screenshot"), homeLook(true, [](Scene& s) {
         startSession(s);
-        // The capture schedule is not built yet: the panel is handed a picture directly.
+        // The renderer has no native side to capture with: the panel is handed a picture directly.
         s.find<LatestScreenshotPanel>("latestScreenshotPanel")->setScreenshot(fakeCapture(s.app.folder.path()));
       }));
+  renderer.render(QStringLiteral("home_recording_unavailable"), homeLook(true, [](Scene& s) {
+                    auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
+                    native->listenError = channels::ChannelError{"unavailable", "no X11 display", {}};
+                    native->captureError = native->listenError;
+                    startSession(s);
+                    waitUntil([&s] { return s.app.context.tracker.recordingUnavailable(); }, "the notice");
+                    s.cleanup = [native] {};
+                  }));
   renderer.render(QStringLiteral("home_active_folded"), homeLook(true, [](Scene& s) {
                     startSession(s);
                     tap(s.find<AppButton>("screenshotToggleButton"));

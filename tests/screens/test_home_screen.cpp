@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "fake_native_side.h"
 #include "screen_fixture.h"
 #include "screens/action_row.h"
 #include "screens/day_complete_card.h"
@@ -7,6 +8,7 @@
 #include "screens/latest_screenshot_panel.h"
 #include "screens/no_projects_notice.h"
 #include "screens/project_picker.h"
+#include "screens/recording_unavailable_notice.h"
 #include "screens/screenshot_preview.h"
 #include "screens/session_clock.h"
 #include "screens/settings_screen.h"
@@ -518,12 +520,7 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(!home.shows(banner));
     QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), status, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().unendedActionBusy() && !home.tracker().isStarting(), kWait);
-    QStringList sent;
-    for (const QJsonValue& entry : service().journal()) {
-      const QString path = entry.toObject().value("path").toString();
-      if (path.startsWith(u"/api/v1/me/tracking/")) sent << path.section(u'/', -1);
-    }
-    QCOMPARE(sent, calls);
+    QCOMPARE(service().sessionCalls(), calls);
   }
 
   // The answer arrives after the user has moved on to another screen: it is not reported there.
@@ -590,6 +587,22 @@ class TestHomeScreen : public DevServiceSuite {
     tap(settings->backButton());
     QVERIFY(home.navigator.isOnTop<HomeScreen>());
     QCOMPARE(home.navigator.depth(), 1);
+  }
+
+  void aSessionThatCannotRecordSaysSoAndStillTracks() {
+    Home& home = *m_home;
+    FakeNativeSide native(home.app.messenger);
+    native.listenError = channels::ChannelError{"unavailable", "no X11 display", {}};
+    native.captureError = native.listenError;
+    QVERIFY(home.open());
+    QVERIFY(!home.shows(home.screen()->recordingUnavailableNotice()));
+    home.choose(kSeedNames.first());
+    tap(home.actions()->findChild<AppButton*>(QStringLiteral("startTimerButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(home.shows(home.screen()->recordingUnavailableNotice()), kWait);
+    QCOMPARE(home.screen()->findChild<QLabel*>(QStringLiteral("recordingUnavailableTitle"))->text(),
+             QStringLiteral("Activity and screenshots can't be recorded in this session"));
+    QCOMPARE(home.tracker().status(), TimerStatus::active);
+    QVERIFY(home.shows(home.actions()->findChild<AppButton*>(QStringLiteral("pauseButton"))));
   }
 };
 

@@ -215,6 +215,18 @@ QJsonArray DevService::journal(const QString& path) {
   return arrayMember(control("GET", target), "entries");
 }
 
+QStringList DevService::sessionCalls() {
+  const QString prefix = QStringLiteral("/api/v1/me/tracking/");
+  QStringList calls;
+  for (const QJsonValue& entry : journal()) {
+    const QString path = entry.toObject().value("path").toString();
+    if (!path.startsWith(prefix)) continue;
+    const QString call = path.mid(prefix.size());
+    if (call != u"activities" && call != u"screenshots") calls << call;
+  }
+  return calls;
+}
+
 bool DevService::clearJournal() {
   return control("POST", QStringLiteral("/__control/journal/clear")).has_value();
 }

@@ -105,6 +105,9 @@ class DevService {
   // status (or null) and dropped.
   QJsonArray journal(const QString& path = {});
   bool clearJournal();
+  // The session's tracking calls received, in order, by their last path segment ("start", "pause", ... "submit");
+  // the sampling's activities and screenshots left aside.
+  QStringList sessionCalls();
 
   // Device sign-ins: [{userCode, deviceName, state, expiresAt}], and a decision taken as the approval page would.
   QJsonArray signIns();

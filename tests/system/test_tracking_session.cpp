@@ -77,12 +77,7 @@ class TestTrackingSession : public QObject {
     QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
     QVERIFY(received("submit"));
 
-    QStringList actions;
-    for (const QJsonValue& entry : m_stage->service.journal()) {
-      const QString path = entry.toObject().value("path").toString();
-      if (path.startsWith(u"/api/v1/me/tracking/")) actions << path.section(u'/', -1);
-    }
-    QCOMPARE(actions, QStringList({"start", "pause", "resume", "stop", "submit"}));
+    QCOMPARE(m_stage->service.sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
 
     const QJsonArray timeLogs = m_stage->service.timeLogs();
     QCOMPARE(timeLogs.size(), 1);

@@ -60,7 +60,6 @@ class TestCaptureSchedule : public DevServiceSuite {
 
   std::unique_ptr<ScreenFixture> m_app;
   std::unique_ptr<FakeNativeSide> m_native;
-  std::unique_ptr<LogCapture> m_http;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
   int uploads() { return int(service().journal(kScreenshots).size()); }
@@ -69,11 +68,9 @@ class TestCaptureSchedule : public DevServiceSuite {
   void initTest() override {
     m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
     m_native = std::make_unique<FakeNativeSide>(m_app->messenger);
-    m_http = std::make_unique<LogCapture>();
     m_app->signIn(service().issueAccessToken());
   }
   void cleanupTest() override {
-    m_http.reset();
     m_native.reset();
     m_app.reset();
   }
@@ -88,14 +85,10 @@ class TestCaptureSchedule : public DevServiceSuite {
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 1, 10000);
   }
 
-  // Waits until every request sent has its answer: a jump in virtual time past a request still on its way would
-  // time it out, and the client would send it again.
+  // Waits until every request sent has its answer: each holds a 10-s time-out on the virtual clock, and a jump past
+  // a request still on its way would time it out and send it again. The ticker's second is below that range.
   void waitUntilAnswered() {
-    const auto answered = [this] {
-      return m_http->count(QStringLiteral("🚀 REQUEST DETAILS:")) ==
-             m_http->count(QStringLiteral("✅ RESPONSE DETAILS:")) + m_http->count(QStringLiteral("❌ ERROR DETAILS:"));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->time.pendingTimersWithin(10s) == m_app->time.pendingTimersWithin(2s), 10000);
   }
 
   // Moves time on and waits until the ticks it started have captured.

@@ -36,18 +36,6 @@ const QString kProjects = QStringLiteral("/api/v1/me/projects");
 const QString kProfile = QStringLiteral("/api/v1/users/me");
 const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
 
-// The session's tracking calls the service received, in order; the sampling's activities and screenshots aside.
-QStringList trackingCalls(const QJsonArray& journal) {
-  QStringList calls;
-  for (const QJsonValue& entry : journal) {
-    const QString path = entry.toObject().value("path").toString();
-    if (!path.startsWith(u"/api/v1/me/tracking/")) continue;
-    const QString call = path.mid(QStringLiteral("/api/v1/me/tracking/").size());
-    if (call != u"activities" && call != u"screenshots") calls << call;
-  }
-  return calls;
-}
-
 Project namedProject(const QString& id, const QString& name) {
   Project project;
   project.id = id;
@@ -128,7 +116,7 @@ class TestTrackerProvider : public DevServiceSuite {
     QCOMPARE(tracker().todayText(), QStringLiteral("0h 01m"));  // today keeps what was ended
 
     const QJsonArray journal = service().journal();
-    QCOMPARE(trackingCalls(journal), QStringList({"start", "pause", "resume", "stop", "submit"}));
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
     // Every one of them declares JSON, those without a body too.
     for (const QJsonValue& entry : journal) {
       const QJsonObject headers = entry.toObject()["headers"].toObject();
@@ -158,7 +146,7 @@ class TestTrackerProvider : public DevServiceSuite {
     QCOMPARE(tracker().todayCompleted(), 40min);
     QCOMPARE(tracker().lastSessionDuration(), 40min);
     // Reopening is local: the service saw one start.
-    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop", "stop"}));
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop", "stop"}));
   }
 
   void theLiveRecordFollowsTheSession() {
@@ -482,7 +470,7 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(tracker().isTicking());
     // The service had no open time log to resume: the refusal was scripted.
     QCOMPARE(logs.count("resuming unended session failed: "), 1);
-    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "resume"}));
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "resume"}));
   }
 
   void endingAnUnendedSessionStartsAfresh() {
@@ -495,7 +483,7 @@ class TestTrackerProvider : public DevServiceSuite {
 
     QCOMPARE(tracker().status(), TimerStatus::active);
     QVERIFY(!tracker().hasUnendedSession());
-    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop", "start"}));
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop", "start"}));
   }
 
   void endingAnUnendedSessionNeedsAProjectToStartAgain() {
@@ -503,7 +491,7 @@ class TestTrackerProvider : public DevServiceSuite {
     awaitTask(tracker().endUnendedAndStartNew());
     QCOMPARE(tracker().status(), TimerStatus::idle);
     QCOMPARE(tracker().errorMessage(), QStringLiteral("Select a project before you start tracking"));
-    QCOMPARE(trackingCalls(service().journal()), QStringList({"start", "stop"}));
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop"}));
   }
 
   void closingTheBannerForgetsTheOpenTimeLog() {

@@ -29,6 +29,7 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   auto* heading = new QLabel(title, this);
   heading->setObjectName(name + u"Title");
   heading->setFont(Theme::font(14, QFont::DemiBold));
+  heading->setWordWrap(true);
   Theme::setTextColor(heading, Theme::kText);
   auto* body = new Paragraph(text, this);
   body->setObjectName(name + u"Text");
