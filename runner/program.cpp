@@ -1,7 +1,10 @@
 #include "program.h"
 
+#include "asset_paths.h"
 #include "screens/widgets/theme.h"
 #include "shell/build_config.h"
+
+#include <QIcon>
 
 namespace vantrel {
 
@@ -10,6 +13,7 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
   setApplicationName(QStringLiteral("Vantrel"));
   setOrganizationName(QStringLiteral("Vantrel"));
   setApplicationVersion(QStringLiteral(VANTREL_VERSION "+" VANTREL_BUILD_NUMBER));
+  setWindowIcon(QIcon(AssetPaths::logo()));
   Theme::apply(*this);
 }
 

@@ -169,6 +169,21 @@ class TestFirstRun : public QObject {
     QCOMPARE(program.exitCode(), 2);
     QVERIFY2(program.readAllStandardError().contains("only an http(s) origin on this machine"), "no clear message");
   }
+
+  // No display to make the window on (a session without X11, DISPLAY pointing nowhere): a plain line and exit code 1.
+  void withoutADisplayTheProgramEndsWithCode1() {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", ":4095");
+    environment.remove("WAYLAND_DISPLAY");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VANTREL_DESKTOP_PATH), QStringList());
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(program.readAllStandardError().contains("Failed to create view controller.\n"));
+  }
 };
 
 QTEST_MAIN(TestFirstRun)
