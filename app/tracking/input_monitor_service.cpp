@@ -87,6 +87,7 @@ void InputMonitorService::streamRefused(const channels::ChannelError& error) {
   // A platform without the stream simply counts nothing; a session that cannot count is something the user sees.
   if (error.code == EventStream::kNotImplementedCode) return;
   if (error.code == channels::NativeChannels::unavailableCode) {
+    m_refused = true;
     emit unavailable();
     return;
   }

@@ -30,6 +30,9 @@ class InputMonitorService : public QObject {
   // window starts at the same instant, so windows of a running stretch touch without gap or overlap.
   ActivityWindow closeWindow(std::optional<QString> activeApp);
 
+  // False once the desktop session refused to let input be counted: its windows would only claim an idle user.
+  bool canCount() const { return !m_refused; }
+
   // 600 counted inputs or more in a window are full activity, whatever the window's length.
   static qint64 activityPercent(const ActivityWindow& window);
 
@@ -50,6 +53,7 @@ class InputMonitorService : public QObject {
   qint64 m_mouseClicks = 0;
   qint64 m_mouseScrolls = 0;
   qint64 m_mouseMovements = 0;
+  bool m_refused = false;
 };
 
 }  // namespace vantrel

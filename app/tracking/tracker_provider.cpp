@@ -395,7 +395,8 @@ QCoro::Task<> TrackerProvider::captureTick() {
   // A pause while the name was on its way has already dropped the window's counts.
   if (!stillRunning()) co_return;
   ActivityWindow window = m_deps.inputMonitor.closeWindow(activeApp);
-  if (timeLogId) co_await sendActivityWindow(*timeLogId, std::move(window));
+  // Zeros from a session that cannot count would tell the service the user sat idle: better no window at all.
+  if (timeLogId && m_deps.inputMonitor.canCount()) co_await sendActivityWindow(*timeLogId, std::move(window));
   // No screenshot of a break.
   if (!stillRunning()) co_return;
 

@@ -312,6 +312,26 @@ class TestCaptureSchedule : public DevServiceSuite {
     startSession();
     QTRY_VERIFY_WITH_TIMEOUT(tracker().recordingUnavailable(), 10000);
     QCOMPARE(tracker().status(), TimerStatus::active);  // the time is still tracked
+    advanceTo(600s, 2);
+    waitUntilAnswered();
+    // No window claims an idle user when nothing could be counted.
+    QCOMPARE(activityRequests(), input ? 0 : 2);
+    QCOMPARE(uploads(), capture ? 0 : 2);
+  }
+
+  void withoutATimeLogNothingIsSent() {
+    DevService::Answer started;
+    started.status = 201;
+    started.body = QJsonObject{{"success", true}, {"data", QJsonObject{{"message", "Started"}}}};
+    QVERIFY(service().script(QStringLiteral("/api/v1/me/tracking/start"), started));
+    m_native->monitors = 2;
+    startSession();
+    QVERIFY(!tracker().timeLogId());
+    advanceTo(600s, 2);
+    waitUntilAnswered();
+    QCOMPARE(tracker().screenshotCount(), 4);  // still taken and listed
+    QCOMPARE(activityRequests(), 0);
+    QCOMPARE(uploads(), 0);
   }
 };
 

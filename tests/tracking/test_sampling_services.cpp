@@ -136,6 +136,7 @@ class TestSamplingServices : public QObject {
     connect(&monitor, &InputMonitorService::unavailable, this, [&told] { ++told; });
     monitor.startMonitoring();
     QCOMPARE(told, unavailable ? 1 : 0);
+    QCOMPARE(monitor.canCount(), !unavailable);
     QCOMPARE(logs.contains(QStringLiteral("input event stream error: ")), logged);
     QCOMPARE(monitor.closeWindow(std::nullopt).keyboardStrokes, 0);
   }
