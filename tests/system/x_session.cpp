@@ -5,6 +5,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
+#include <vector>
+
 namespace vantrel::test {
 
 XSession::XSession() {
@@ -88,6 +92,61 @@ QImage XSession::grab(const QString& window) {
   bool ok = false;
   run(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()}, &ok);
   return ok ? QImage(file.fileName()) : QImage();
+}
+
+bool XSession::xdotool(const QStringList& arguments) {
+  bool ok = false;
+  run(QStringLiteral("xdotool"), arguments, &ok);
+  return ok;
+}
+
+bool XSession::pressKeys(const QString& key, int times, int delayMs) {
+  QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)};
+  for (int i = 0; i < times; ++i) arguments << key;
+  return xdotool(arguments);
+}
+
+bool XSession::holdKey(const QString& key, int ms) {
+  return xdotool({QStringLiteral("keydown"), key, QStringLiteral("sleep"), QString::number(ms / 1000.0),
+                  QStringLiteral("keyup"), key});
+}
+
+bool XSession::clickButton(int button, int times, int delayMs) {
+  return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                  QStringLiteral("--delay"), QString::number(delayMs), QString::number(button)});
+}
+
+bool XSession::movePointer(int steps, int stepMs) {
+  // Relative moves go through XTest like a mouse; xdotool's absolute "mousemove" warps the pointer instead, which
+  // is no input at all.
+  QStringList arguments;
+  for (int i = 0; i < steps; ++i) {
+    const QString step = i % 2 ? QStringLiteral("-12") : QStringLiteral("12");
+    arguments << QStringLiteral("mousemove_relative") << QStringLiteral("--") << step << step << QStringLiteral("sleep")
+              << QString::number(stepMs / 1000.0);
+  }
+  return xdotool(arguments);
+}
+
+bool XSession::setRootProperty(const QByteArray& name, const QByteArray& type, const QList<quint32>& values) {
+  Display* display = XOpenDisplay(m_display.toLatin1().constData());
+  if (!display) return false;
+  std::vector<long> items(values.begin(), values.end());  // Xlib takes 32-bit items as longs
+  XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, name.constData(), False),
+                  XInternAtom(display, type.constData(), False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool XSession::deleteRootProperty(const QByteArray& name) {
+  Display* display = XOpenDisplay(m_display.toLatin1().constData());
+  if (!display) return false;
+  XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name.constData(), False));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
 }
 
 }  // namespace vantrel::test

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,8 +31,23 @@ class XSession {
   // The window's content as it is on screen now.
   QImage grab(const QString& window);
 
+  // Input wherever the pointer and the focus are, through XTest; each returns once the input was sent.
+  // Presses and releases `key` (an X keysym name such as "a") `times` times, `delayMs` apart.
+  bool pressKeys(const QString& key, int times, int delayMs = 10);
+  // Holds `key` down for `ms`, long enough for the server to repeat it when that is more than its repeat delay.
+  bool holdKey(const QString& key, int ms);
+  // Presses and releases `button` (1 left, 4 and 5 the vertical wheel) `times` times, `delayMs` apart.
+  bool clickButton(int button, int times = 1, int delayMs = 50);
+  // Moves the pointer `steps` times back and forth, `stepMs` apart.
+  bool movePointer(int steps, int stepMs);
+
+  // Sets a 32-bit property of the root window, as a window manager would (Xvfb runs none).
+  bool setRootProperty(const QByteArray& name, const QByteArray& type, const QList<quint32>& values);
+  bool deleteRootProperty(const QByteArray& name);
+
  private:
   QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr);
+  bool xdotool(const QStringList& arguments);
 
   QProcess m_server;
   QString m_display;
