@@ -2,6 +2,7 @@
 #include "program.h"
 
 #include "shell/service_origin.h"
+#include "x_connection.h"
 
 #include <QtGlobal>
 
@@ -29,6 +30,7 @@ void windowCannotBeMade(QtMsgType type, const QMessageLogContext& context, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  vantrel::XConnection::allowThreads();
   std::unique_ptr<vantrel::Program> program;
   g_qtMessages = qInstallMessageHandler(windowCannotBeMade);
   try {

@@ -18,6 +18,10 @@ std::unique_ptr<XConnection> XConnection::open(QString* whyNot) {
   return std::unique_ptr<XConnection>(new XConnection(display));
 }
 
+void XConnection::allowThreads() {
+  XInitThreads();
+}
+
 XConnection::~XConnection() {
   XCloseDisplay(m_display);
 }

@@ -15,6 +15,9 @@ class XConnection {
   // Null, with `whyNot` telling the user why, when this session gives no X11 access (no DISPLAY, as on Wayland
   // without XWayland, or a server that refuses us).
   static std::unique_ptr<XConnection> open(QString* whyNot);
+  // Screenshots are grabbed on a worker thread over a connection of their own while the UI thread uses others:
+  // Xlib must know before its first call in the process.
+  static void allowThreads();
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
