@@ -5,16 +5,25 @@
 
 namespace vantrel {
 
-// Writes an image as a PNG file that appears whole or not at all: the bytes go to a new temporary file beside the
-// target, which is then renamed over it, so a reader or a clean-up never sees half a file.
+// Writes an image as a PNG file (8-bit RGB, any decoder reads it) that appears whole or not at all: the bytes go to
+// a new temporary file beside the target, which is then renamed over it, so a reader or a clean-up never sees half
+// a file.
 class PngFile {
  public:
-  // zlib's level (0-9). Measured on screenshots (bench/capture); see png_file.cpp for the figures.
-  static const int defaultCompression;
+  // The per-row filter that prepares pixels for compression (no "None": Xlib defines it as a macro). Adaptive tries
+  // every filter on every row: what QImageWriter does, and most of its time.
+  enum class Filter { Unfiltered, Sub, Up, Adaptive };
+  struct Settings {
+    Filter filter;
+    int level;  // zlib's, 0-9
+  };
+  // Measured on a 1920x1080 desktop (bench/capture): twice as fast as QImageWriter at zlib level 1 and smaller
+  // than its default (level 6, adaptive), because screens repeat from one row to the next.
+  static constexpr Settings screenshot{Filter::Up, 1};
 
   // False, leaving nothing behind, when the folder is missing or not writable, the disk is full, the image is
-  // null or the path holds a NUL character (which the system would silently cut the name at).
-  static bool write(const QImage& image, const QString& path, int compression = defaultCompression);
+  // null or the path holds a NUL character (at which the system would silently cut the name).
+  static bool write(const QImage& image, const QString& path, Settings settings = screenshot);
 };
 
 }  // namespace vantrel

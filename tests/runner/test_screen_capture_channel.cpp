@@ -224,19 +224,38 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY(QDir(m_folder->path()).isEmpty());
   }
 
-  // A screen in 16-bit colour is not one we can read as it is: nothing written, nothing misread.
-  void unreadableScreenWritesNothing() {
-    test::XServerProcess server("Xvfb", {"-screen", "0", "640x480x16"});
+  // Servers unlike the usual one: without shared memory (a remote or sandboxed server is like that for us) the
+  // pixels come through the socket, exactly the same; a screen in 16-bit colour is not one we read, so nothing is
+  // written rather than something misread.
+  void otherServers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("no shared memory") << QStringList{"-screen", "0", "640x480x24", "-extension", "MIT-SHM"} << true;
+    QTest::newRow("16-bit colour") << QStringList{"-screen", "0", "640x480x16"} << false;
+  }
+  void otherServers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, readable);
+    test::XServerProcess server("Xvfb", arguments);
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     const QByteArray ours = qgetenv("DISPLAY");
     const auto restore = qScopeGuard([&] { qputenv("DISPLAY", ours); });
     qputenv("DISPLAY", server.display().toLatin1());
+    const QImage screen = noise({640, 480}, 5);
+    test::XScene scene(server.display());
+    if (readable) QVERIFY(scene.show({0, 0}, screen));
 
     Messenger messenger;
     ScreenCaptureChannel channel(messenger);
-    QCOMPARE(capture(messenger, pathArgument(m_folder->filePath("s.png"))),
-             MethodResponse::success(ChannelValue::List{}));
-    QVERIFY(QDir(m_folder->path()).isEmpty());
+    const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("s.png")));
+
+    if (readable) {
+      QCOMPARE(stringsOf(response), QStringList{m_folder->filePath("s_mon0.png")});
+      QCOMPARE(pixelsOf(m_folder->filePath("s_mon0.png")), screen);
+    } else {
+      QCOMPARE(response, MethodResponse::success(ChannelValue::List{}));
+      QVERIFY(QDir(m_folder->path()).isEmpty());
+    }
   }
 
   // Two overlapping captures of two monitors of noise, the slowest content to encode: the UI thread's 16 ms timer
