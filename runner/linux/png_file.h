@@ -17,8 +17,9 @@ class PngFile {
     Filter filter;
     int level;  // zlib's, 0-9
   };
-  // Measured on a 1920x1080 desktop (bench/capture): twice as fast as QImageWriter at zlib level 1 and smaller
-  // than its default (level 6, adaptive), because screens repeat from one row to the next.
+  // Measured on a 1920x1080 desktop (bench/capture): about half the time of QImageWriter at the same zlib level and
+  // a quarter of its default (level 6, adaptive), with smaller files than either: screens repeat from one row to
+  // the next, which "up" turns into runs of zeros.
   static constexpr Settings screenshot{Filter::Up, 1};
 
   // False, leaving nothing behind, when the folder is missing or not writable, the disk is full, the image is
