@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x_error_trap.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,6 +12,9 @@ namespace vantrel {
 
 // A connection of our own to the session's X server. Each native channel keeps its own, so that what one asks
 // of the server (raw input, images, properties) never mixes with Qt's connection or with another channel's.
+//
+// Its errors stay its own: a request about something another client owns fails in ordinary ways (a window closed
+// a moment ago), and a failed request fails quietly instead of ending the process. Use from one thread at a time.
 class XConnection {
  public:
   // Null, with `whyNot` telling the user why, when this session gives no X11 access (no DISPLAY, as on Wayland
@@ -23,10 +28,14 @@ class XConnection {
   XConnection& operator=(const XConnection&) = delete;
 
   Display* display() const { return m_display; }
+  // Waits until the server has handled every request sent so far; false when any of them, or any request since the
+  // last sync, failed.
+  bool sync() { return m_errors.sync(); }
 
  private:
-  explicit XConnection(Display* display) : m_display(display) {}
+  explicit XConnection(Display* display) : m_display(display), m_errors(display) {}
   Display* m_display;
+  XErrorTrap m_errors;
 };
 
 }  // namespace vantrel

@@ -1,47 +1,33 @@
 #include "x_error_trap.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 
 namespace vantrel {
-
 namespace {
 
-// The innermost trap; traps nest, on the UI thread only.
-XErrorTrap* g_current = nullptr;
-// The handler before the outermost trap, which keeps every other connection's errors.
-XErrorHandler g_previous = nullptr;
+// Xlib calls the hook on the thread that waits for the reply, the one using the connection: a count per thread
+// needs no lock and never mixes two threads' connections.
+thread_local unsigned long t_errors = 0;
 
-int handleError(Display* display, XErrorEvent* error) {
-  if (XErrorTrap* trap = XErrorTrap::of(display)) {
-    trap->markFailed();
-    return 0;
-  }
-  return g_previous ? g_previous(display, error) : 0;
+int noteError(Display*, xError*, XExtCodes*, int* returnCode) {
+  ++t_errors;
+  *returnCode = 0;
+  return 1;  // handled: not passed on to the process-wide handler
 }
 
 }  // namespace
 
-XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_outer(g_current) {
-  if (!m_outer) g_previous = XSetErrorHandler(&handleError);
-  g_current = this;
-}
-
-XErrorTrap::~XErrorTrap() {
-  XSync(m_display, False);
-  g_current = m_outer;
-  if (!m_outer) XSetErrorHandler(g_previous);
+XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_seen(t_errors) {
+  // An extension record of our own is how Xlib lets one connection, and no other, see its errors first.
+  if (XExtCodes* codes = XAddExtension(m_display)) XESetError(m_display, codes->extension, noteError);
 }
 
 bool XErrorTrap::sync() {
   XSync(m_display, False);
-  return !m_failed;
-}
-
-XErrorTrap* XErrorTrap::of(Display* display) {
-  for (XErrorTrap* trap = g_current; trap; trap = trap->m_outer) {
-    if (trap->m_display == display) return trap;
-  }
-  return nullptr;
+  const bool clean = t_errors == m_seen;
+  m_seen = t_errors;
+  return clean;
 }
 
 }  // namespace vantrel

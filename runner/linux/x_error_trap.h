@@ -4,33 +4,25 @@ using Display = struct _XDisplay;
 
 namespace vantrel {
 
-// Catches the X errors of one connection while it lives, instead of Xlib's default handler, which ends the
-// process. Requests about things other clients own fail in ordinary ways (a window closed a moment ago, a
-// property that went away), and the program must go on.
+// Errors the X server answers on one of our own connections, noted instead of reaching Xlib's process-wide
+// handler, whose default ends the process (and which other code, Qt included, may have replaced for its own
+// connection). A request that waits for a reply then simply fails; one that does not is checked with sync().
 //
-// Xlib's error handler is one per process: errors of other connections still go to the handler that was there
-// before. Use on the thread that owns the connection, around a short series of requests.
+// Xlib only lets a connection see its errors first while it waits for a reply, so errors are noted during replies
+// and syncs; everything this trap guards must therefore go through them. XConnection holds one for each of our
+// connections.
 class XErrorTrap {
  public:
+  // Installs the trap for the life of the connection; one per connection is enough.
   explicit XErrorTrap(Display* display);
-  // Waits for the server's answers first, so that no error of ours arrives once the trap is gone.
-  ~XErrorTrap();
-  XErrorTrap(const XErrorTrap&) = delete;
-  XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-  // Waits until the server has answered everything asked so far; true when none of it failed.
+  // Waits until the server has handled every request sent so far; false when any of them, or any request since
+  // the last sync, failed.
   bool sync();
-  // Whether an error of this connection has arrived so far (without waiting).
-  bool failed() const { return m_failed; }
-
-  // The innermost trap of `display`, if any (for the process-wide handler).
-  static XErrorTrap* of(Display* display);
-  void markFailed() { m_failed = true; }
 
  private:
   Display* m_display;
-  XErrorTrap* m_outer;
-  bool m_failed = false;
+  unsigned long m_seen;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,212 @@
+// A capture of one 1920x1080 monitor showing a desktop-like picture (gradient wallpaper, windows of text, a photo
+// of noise), on Xvfb: the grab alone (shared memory and socket), each PNG encoder setting (size and time), and
+// whole captures through the channel with the UI thread's longest stall during each. Targets: capture < 100 ms,
+// stall < 16 ms.
+#include "channels/messenger.h"
+#include "channels/method_channel.h"
+#include "channels/native_channels.h"
+#include "monitor_grabber.h"
+#include "png_file.h"
+#include "screen_capture_channel.h"
+#include "x_connection.h"
+#include "x_scene.h"
+#include "x_server_process.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace vantrel;
+
+namespace {
+
+constexpr QSize screenSize{1920, 1080};
+constexpr int runs = 15;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// What compresses like a real screen: flat areas, anti-aliased text, a gradient and a photo-like noisy region.
+QImage desktop() {
+  QImage image(screenSize, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient wallpaper(0, 0, screenSize.width(), screenSize.height());
+  wallpaper.setColorAt(0, QColor(20, 60, 120));
+  wallpaper.setColorAt(1, QColor(160, 80, 40));
+  painter.fillRect(image.rect(), wallpaper);
+  QRandomGenerator random(42);
+  for (int w = 0; w < 4; ++w) {
+    const QRect window(60 + w * 420, 80 + w * 60, 900, 700);
+    painter.fillRect(window.adjusted(6, 6, 6, 6), QColor(0, 0, 0, 60));
+    painter.fillRect(window, QColor(250, 250, 250));
+    painter.fillRect(QRect(window.topLeft(), QSize(window.width(), 32)), QColor(50, 50, 60));
+    painter.setPen(QColor(30, 30, 30));
+    for (int line = 0; line < 30; ++line) {
+      QString text;
+      for (int word = 0; word < 12; ++word) text += QString::number(random.generate(), 36) + u' ';
+      painter.drawText(window.x() + 12, window.y() + 56 + line * 21, text);
+    }
+  }
+  // A photo: smooth colour with sensor-like noise.
+  const QRect photo(1200, 560, 640, 440);
+  for (int y = photo.top(); y <= photo.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = photo.left(); x <= photo.right(); ++x) {
+      const int n = int(random.bounded(24u));
+      line[x] = qRgb((x / 4 + n) & 0xff, (y / 3 + n) & 0xff, (128 + n) & 0xff);
+    }
+  }
+  return image;
+}
+
+void benchEncoders(const QImage& screen, const QString& folder) {
+  struct Setting {
+    const char* name;
+    std::function<bool(const QString&)> write;
+    bool used = false;
+  };
+  auto qt = [&](std::optional<int> compression) {
+    return [&screen, compression](const QString& path) {
+      QImageWriter writer(path, "png");
+      if (compression) writer.setCompression(*compression);
+      return writer.write(screen);
+    };
+  };
+  auto libpng = [&](PngFile::Settings settings) {
+    return [&screen, settings](const QString& path) { return PngFile::write(screen, path, settings); };
+  };
+  using Filter = PngFile::Filter;
+  // Qt 6.4 reads its PNG "compression" as 0-100 and gives zlib compression * 9 / 100.
+  const Setting settings[] = {
+      {"QImageWriter default (zlib 6, adaptive)", qt(std::nullopt)},
+      {"QImageWriter compression 20 (zlib 1, adaptive)", qt(20)},
+      {"QImageWriter compression 40 (zlib 3, adaptive)", qt(40)},
+      {"QImageWriter compression 0 (stored)", qt(0)},
+      {"libpng zlib 1, adaptive", libpng({Filter::Adaptive, 1})},
+      {"libpng zlib 1, no filter", libpng({Filter::Unfiltered, 1})},
+      {"libpng zlib 1, sub", libpng({Filter::Sub, 1})},
+      {"libpng zlib 1, up", libpng(PngFile::screenshot), true},
+      {"libpng zlib 3, up", libpng({Filter::Up, 3})},
+      {"libpng zlib 6, up", libpng({Filter::Up, 6})},
+  };
+  std::printf("\n%-48s %9s %10s\n", "PNG encoder, 1920x1080 to a file", "size KiB", "median ms");
+  const QString path = folder + "/encoded.png";
+  for (const Setting& setting : settings) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      QElapsedTimer clock;
+      clock.start();
+      if (!setting.write(path)) std::printf("%s failed\n", setting.name);
+      times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-48s %9.0f %10.1f%s\n", setting.name, QFileInfo(path).size() / 1024.0, median(times),
+                setting.used ? "   <- used" : "");
+  }
+}
+
+// As the channel grabs: a connection of its own for each capture.
+void benchGrab(const char* name) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<XConnection> connection = XConnection::open(nullptr);
+    MonitorGrabber grabber(*connection);
+    const QList<QRect> monitors = grabber.monitors();
+    const QImage image = monitors.size() == 1 ? grabber.grab(monitors.front()) : QImage();
+    times.push_back(clock.nsecsElapsed() / 1e6);
+    if (image.size() != screenSize) std::printf("grab failed\n");
+  }
+  std::printf("grab of 1920x1080 (connect, list monitors, grab) %-22s median %5.1f ms\n", name, median(times));
+}
+
+// Whole captures through the channel, one after another, while a 1 ms timer measures the UI thread's gaps.
+void benchChannel(const QString& folder) {
+  channels::Messenger messenger;
+  ScreenCaptureChannel channel(messenger);
+  channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
+  std::vector<double> captureMs;
+  std::vector<double> stallMs;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+      lastTick = clock.nsecsElapsed();
+    });
+    bool answered = false;
+    ticker.start();
+    clock.start();
+    caller.invokeMethod("capture", channels::ChannelValue::Map{{"path", QString(folder + "/s.png").toStdString()}},
+                        [&](const channels::MethodResponse& response) {
+                          answered = true;
+                          if (!response.isSuccess() || response.value().asList()->size() != 1) {
+                            std::printf("capture failed: %s\n", response.describe().c_str());
+                          }
+                        });
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!answered && deadline.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 took = clock.nsecsElapsed();
+    longest = std::max(longest, took - lastTick);
+    captureMs.push_back(took / 1e6);
+    stallMs.push_back(longest / 1e6);
+  }
+  std::printf("\ncapture of one 1920x1080 monitor through the channel: median %.1f ms (target < 100)\n",
+              median(captureMs));
+  std::printf(
+      "UI thread's longest gap between 1 ms ticks during a capture: median %.1f ms, worst %.1f ms (target < 16)\n",
+      median(stallMs), *std::max_element(stallMs.begin(), stallMs.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XInitThreads();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QImage screen = desktop();
+  QTemporaryDir folder;
+  // The socket's way first, on a server without shared memory, for comparison; then the usual server.
+  for (const bool shared : {false, true}) {
+    QStringList arguments{"-screen", "0", "1920x1080x24"};
+    if (!shared) arguments += QStringList{"-extension", "MIT-SHM"};
+    test::XServerProcess server("Xvfb", arguments);
+    if (!server.isRunning()) {
+      std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
+      return 1;
+    }
+    qputenv("DISPLAY", server.display().toLatin1());
+    test::XScene scene(server.display());
+    if (!scene.show({0, 0}, screen)) {
+      std::fprintf(stderr, "cannot show the picture\n");
+      return 1;
+    }
+    benchGrab(shared ? "in shared memory" : "through the socket");
+    if (shared) {
+      benchEncoders(screen, folder.path());
+      benchChannel(folder.path());
+    }
+  }
+  return 0;
+}
