@@ -1,0 +1,128 @@
+// What a session records, end to end: the real program under a private X server, a profile asking for a screenshot
+// a minute, real input through XTest. The service must hold the screenshots and the activity windows, and a window's
+// counts must be the input that was made during it.
+#include "desktop_run.h"
+#include "dev_service.h"
+#include "screens/home_screen.h"
+#include "tracking/tracker_provider.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
+const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
+
+QList<QJsonObject> receivedWindows(DevService& service) {
+  QList<QJsonObject> windows;
+  for (const QJsonValue& entry : service.journal(kActivities)) {
+    for (const QJsonValue& window : entry.toObject()["body"].toObject()["json"].toObject()["activities"].toArray()) {
+      windows << window.toObject();
+    }
+  }
+  return windows;
+}
+
+QByteArray fetch(const QString& url) {
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+  QEventLoop loop;
+  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return reply->isFinished() ? reply->readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestRecordedSession : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DesktopStage> m_stage;
+
+  bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
+    const bool clicked = window.click(layout.centreOf(name));
+    layout.tap(name);
+    return clicked;
+  }
+
+ private slots:
+  void init() {
+    m_stage = std::make_unique<DesktopStage>();
+    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
+  }
+  void cleanup() { m_stage.reset(); }
+
+  void aMinuteOfWorkIsRecordedAsItWasDone() {
+    DevService& service = m_stage->service;
+    QVERIFY(service.setProfileFields({{"screenshotsPerTenMinutes", 10}, {"screenshotIntervalMinutes", 1}}));
+    QTemporaryDir home;
+    DesktopProgram program(m_stage->x, home.path(), service.origin());
+    DesktopWindow window(m_stage->x);
+    QVERIFY2(window.find(), "the window never showed");
+    ScreenLayout onboarding;
+    QVERIFY(walkThroughOnboarding(window, onboarding));
+    const auto homeLayout = m_stage->homeLayout();
+    ScreenLayout& layout = *homeLayout;
+    QVERIFY(window.waitForScreen(layout.picture()));
+    QVERIFY(clickBoth(window, layout, "projectPicker"));
+    QVERIFY(layout.settle([&] { return layout.fixture().context.tracker.projects().size() == 4; }));
+    QVERIFY(window.waitForScreen(layout.picture()));
+    QVERIFY(clickBoth(window, layout, "projectRow"));
+    QVERIFY(window.waitForScreen(layout.picture()));
+
+    QVERIFY(clickBoth(window, layout, "startTimerButton"));
+    // The first tick comes at once: a window only as long as the tick took, and a screenshot.
+    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
+    QCOMPARE(receivedWindows(service).size(), 1);
+
+    // A minute's work, on the clock's digits where a click changes nothing: ten key presses, three clicks, two notches.
+    QVERIFY(window.click(layout.centreOf("sessionClock")));
+    QVERIFY(m_stage->x.clickButton(1, 2));
+    QVERIFY(m_stage->x.pressKeys(QStringLiteral("shift"), 10));
+    QVERIFY(m_stage->x.clickButton(5, 2));
+
+    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 2; }, 75000));
+    const QList<QJsonObject> windows = receivedWindows(service);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
+    QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 10);
+    QCOMPARE(windows[1]["mouseClicks"].toInt(), 3);
+    QCOMPARE(windows[1]["mouseScrolls"].toInt(), 2);
+    const int total = 15 + windows[1]["mouseMovements"].toInt();
+    QCOMPARE(windows[1]["activityPercent"].toInt(), qRound(total / 6.0));
+
+    // Each screenshot is a real PNG of the screen, kept in the user's Documents folder until the next start.
+    const QJsonArray timeLogs = service.timeLogs();
+    QCOMPARE(timeLogs.size(), 1);
+    const QJsonObject timeLog = timeLogs.first().toObject();
+    QCOMPARE(timeLog["screenshots"].toArray().size(), 2);
+    QCOMPARE(timeLog["activities"].toArray().size(), 2);
+    const QStringList files =
+        QDir(home.filePath(QStringLiteral("Documents/screenshots"))).entryList({"screenshot_*_mon0.png"}, QDir::Files);
+    QCOMPARE(files.size(), 2);
+    const QImage shot(home.filePath(QStringLiteral("Documents/screenshots/") + files.first()));
+    QCOMPARE(shot.size(), QSize(1280, 800));
+
+    // The service's overview page shows them.
+    const QByteArray overview = fetch(service.origin() + QStringLiteral("/"));
+    QCOMPARE(overview.count("<img"), 2);
+
+    QVERIFY(clickBoth(window, layout, "stopButton"));
+    QVERIFY(QTest::qWaitFor([&] { return service.journal("/api/v1/me/tracking/stop").size() == 1; }, 15000));
+  }
+};
+
+QTEST_MAIN(TestRecordedSession)
+#include "test_recorded_session.moc"
