@@ -150,6 +150,27 @@ std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
   return layout;
 }
 
+bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
+  const bool clicked = window.click(layout.centreOf(name));
+  layout.tap(name);
+  return clicked;
+}
+
+bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
+  const TrackerProvider& mirror = home.fixture().context.tracker;
+  const auto step = [&window, &home](const char* what) {
+    if (window.waitForScreen(home.picture())) return true;
+    qWarning("the window does not show %s", what);
+    return false;
+  };
+  if (!step("the home screen")) return false;
+  if (!clickBoth(window, home, QStringLiteral("projectPicker"))) return false;
+  if (!home.settle([&mirror] { return mirror.projects().size() == 4; })) return false;
+  if (!step("the open project list")) return false;
+  if (!clickBoth(window, home, QStringLiteral("projectRow"))) return false;
+  return mirror.selectedProject() && step("the chosen project");
+}
+
 bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout) {
   layout.show<WelcomeScreen>();
   if (!window.waitForScreen(layout.picture())) return false;

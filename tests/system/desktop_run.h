@@ -104,6 +104,14 @@ struct DesktopStage {
   DevService layoutService;
 };
 
+// Clicks the named control in the window and taps it in the layout, so that the layout shows what comes next.
+bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name);
+
+// On the home screen (the stage's homeLayout()): opens the project list and picks its first project, Website
+// Redesign, waiting until the window shows each step as the layout does. Returns false (with a warning) when a step
+// does not show.
+bool pickFirstProject(DesktopWindow& window, ScreenLayout& home);
+
 // From the welcome screen of a clean profile through sign-in (the service approves at once), the four consents, the
 // introduction, the all-set screen and the monitoring disclosure, to the moment the home screen is asked for.
 // Returns false (with a warning) at the first screen that does not show.

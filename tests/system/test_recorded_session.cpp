@@ -51,12 +51,6 @@ class TestRecordedSession : public QObject {
 
   std::unique_ptr<DesktopStage> m_stage;
 
-  bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
-    const bool clicked = window.click(layout.centreOf(name));
-    layout.tap(name);
-    return clicked;
-  }
-
  private slots:
   void init() {
     m_stage = std::make_unique<DesktopStage>();
@@ -75,12 +69,7 @@ class TestRecordedSession : public QObject {
     QVERIFY(walkThroughOnboarding(window, onboarding));
     const auto homeLayout = m_stage->homeLayout();
     ScreenLayout& layout = *homeLayout;
-    QVERIFY(window.waitForScreen(layout.picture()));
-    QVERIFY(clickBoth(window, layout, "projectPicker"));
-    QVERIFY(layout.settle([&] { return layout.fixture().context.tracker.projects().size() == 4; }));
-    QVERIFY(window.waitForScreen(layout.picture()));
-    QVERIFY(clickBoth(window, layout, "projectRow"));
-    QVERIFY(window.waitForScreen(layout.picture()));
+    QVERIFY(pickFirstProject(window, layout));
 
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
     // The first tick comes at once: a window only as long as the tick took, and a screenshot.

@@ -20,13 +20,6 @@ class TestTrackingSession : public QObject {
 
   std::unique_ptr<DesktopStage> m_stage;
 
-  // Clicks the named control in the window and taps it in the layout, so that the layout shows what comes next.
-  bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
-    const bool clicked = window.click(layout.centreOf(name));
-    layout.tap(name);
-    return clicked;
-  }
-
   // Waits until the service has received `count` requests to the tracking path.
   bool received(const QString& action, int count = 1) {
     return QTest::qWaitFor([&] { return m_stage->service.journal("/api/v1/me/tracking/" + action).size() >= count; },
@@ -52,14 +45,8 @@ class TestTrackingSession : public QObject {
     ScreenLayout& layout = *homeLayout;
     TrackerProvider& mirror = layout.fixture().context.tracker;
     QVERIFY(mirror.projectsLoaded());
-    QVERIFY(window.waitForScreen(layout.picture()));
-
-    QVERIFY(clickBoth(window, layout, "projectPicker"));
-    QVERIFY(layout.settle([&] { return layout.fixture().context.tracker.projects().size() == 4; }));
-    QVERIFY(window.waitForScreen(layout.picture()));
-    QVERIFY(clickBoth(window, layout, "projectRow"));
+    QVERIFY(pickFirstProject(window, layout));
     QCOMPARE(mirror.selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
-    QVERIFY(window.waitForScreen(layout.picture()));
 
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
     QVERIFY(received("start"));

@@ -1,7 +1,6 @@
 #include "x_session.h"
 
 #include <QDeadlineTimer>
-#include <QProcessEnvironment>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -11,56 +10,19 @@
 
 namespace vantrel::test {
 
-XSession::XSession() {
-  // -displayfd: the server picks a free display and writes its number, so parallel tests never collide.
-  // -noreset: without it the server resets when its last client leaves, and a program started in that moment
-  // loses its window (tests start the program again right after stopping it).
-  m_server.setProcessChannelMode(QProcess::SeparateChannels);
-  m_server.start(
-      QStringLiteral("Xvfb"),
-      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-  if (!m_server.waitForStarted(10000)) {
-    m_error = QStringLiteral("cannot start Xvfb: ") + m_server.errorString();
-    return;
-  }
-  const QDeadlineTimer deadline(15000);
-  while (!m_server.canReadLine() && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-    m_server.waitForReadyRead(250);
-  }
-  const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
-  if (number.isEmpty()) {
-    m_error =
-        QStringLiteral("Xvfb did not tell its display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
-    return;
-  }
-  m_display = u':' + number;
-}
-
-XSession::~XSession() {
-  m_server.terminate();
-  if (!m_server.waitForFinished(5000)) m_server.kill();
-}
-
-QByteArray XSession::run(const QString& program, const QStringList& arguments, bool* ok) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), m_display);
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  const bool finished = process.waitForFinished(15000);
-  if (ok) *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  return process.readAllStandardOutput();
-}
+// No reset when the last client leaves: a program started in that moment would lose its window (tests start the
+// program again right after stopping it).
+XSession::XSession()
+    : m_server(QStringLiteral("Xvfb"),
+               {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")}) {}
 
 QString XSession::waitForWindow(const QString& title, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
-    bool ok = false;
-    const QByteArray ids =
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'},
-            &ok);
+    QByteArray ids;
+    const bool ok = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'},
+        &ids);
     if (ok && !ids.trimmed().isEmpty()) return QString::fromLatin1(ids.trimmed().split('\n').first());
     QThread::msleep(200);
   }
@@ -68,36 +30,25 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) {
 }
 
 bool XSession::click(const QString& window, int x, int y) {
-  bool ok = false;
-  run(QStringLiteral("xdotool"),
-      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
-       QStringLiteral("click"), QStringLiteral("1")},
-      &ok);
-  return ok;
+  return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                  QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool XSession::scrollDown(const QString& window, int x, int y, int turns) {
-  bool ok = false;
-  run(QStringLiteral("xdotool"),
-      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
-       QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(turns), QStringLiteral("--delay"),
-       QStringLiteral("30"), QStringLiteral("5")},
-      &ok);
-  return ok;
+  return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                  QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(turns),
+                  QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
 }
 
 QImage XSession::grab(const QString& window) {
   QTemporaryFile file(QStringLiteral("XXXXXX.png"));
   if (!file.open()) return {};
-  bool ok = false;
-  run(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()}, &ok);
+  const bool ok = m_server.run(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()});
   return ok ? QImage(file.fileName()) : QImage();
 }
 
-bool XSession::xdotool(const QStringList& arguments) {
-  bool ok = false;
-  run(QStringLiteral("xdotool"), arguments, &ok);
-  return ok;
+bool XSession::xdotool(const QStringList& arguments, QByteArray* output) {
+  return m_server.run(QStringLiteral("xdotool"), arguments, output);
 }
 
 bool XSession::pressKeys(const QString& key, int times, int delayMs) {
@@ -129,7 +80,7 @@ bool XSession::movePointer(int steps, int stepMs) {
 }
 
 bool XSession::setRootProperty(const QByteArray& name, const QByteArray& type, const QList<quint32>& values) {
-  Display* display = XOpenDisplay(m_display.toLatin1().constData());
+  Display* display = XOpenDisplay(m_server.display().toLatin1().constData());
   if (!display) return false;
   std::vector<long> items(values.begin(), values.end());  // Xlib takes 32-bit items as longs
   XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, name.constData(), False),
@@ -141,7 +92,7 @@ bool XSession::setRootProperty(const QByteArray& name, const QByteArray& type, c
 }
 
 bool XSession::deleteRootProperty(const QByteArray& name) {
-  Display* display = XOpenDisplay(m_display.toLatin1().constData());
+  Display* display = XOpenDisplay(m_server.display().toLatin1().constData());
   if (!display) return false;
   XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name.constData(), False));
   XSync(display, False);

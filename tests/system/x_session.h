@@ -1,9 +1,10 @@
 #pragma once
 
+#include "x_server_process.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +14,11 @@ namespace vantrel::test {
 class XSession {
  public:
   XSession();
-  ~XSession();
-  XSession(const XSession&) = delete;
-  XSession& operator=(const XSession&) = delete;
 
-  bool isRunning() const { return !m_display.isEmpty(); }
-  QString errorString() const { return m_error; }
+  bool isRunning() const { return m_server.isRunning(); }
+  QString errorString() const { return m_server.errorString(); }
   // ":<n>", for the DISPLAY of programs started in this session.
-  QString display() const { return m_display; }
+  QString display() const { return m_server.display(); }
 
   // The id of the first visible window whose title is `title`, waiting up to `timeoutMs`; empty when none shows.
   QString waitForWindow(const QString& title, int timeoutMs = 20000);
@@ -46,12 +44,9 @@ class XSession {
   bool deleteRootProperty(const QByteArray& name);
 
  private:
-  QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr);
-  bool xdotool(const QStringList& arguments);
+  bool xdotool(const QStringList& arguments, QByteArray* output = nullptr);
 
-  QProcess m_server;
-  QString m_display;
-  QString m_error;
+  XServerProcess m_server;
 };
 
 }  // namespace vantrel::test

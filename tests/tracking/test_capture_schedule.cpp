@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_native_side.h"
+#include "kolkata_time_zone.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
 #include "shared_dev_service.h"
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include <ctime>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -18,12 +18,6 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-const bool kZoneSet = [] {
-  qputenv("TZ", "Asia/Kolkata");
-  tzset();
-  return true;
-}();
 
 const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
 const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");

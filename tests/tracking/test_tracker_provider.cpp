@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "kolkata_time_zone.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
 #include "shared_dev_service.h"
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include <ctime>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -18,14 +18,6 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-// Local time away from UTC, so that a UTC time shown as local time is told apart from one shown as it came. Set
-// before anything reads the zone.
-const bool kZoneSet = [] {
-  qputenv("TZ", "Asia/Kolkata");
-  tzset();
-  return true;
-}();
 
 const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
 const QString kPause = QStringLiteral("/api/v1/me/tracking/pause");
