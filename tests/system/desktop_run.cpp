@@ -150,6 +150,15 @@ std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
   return layout;
 }
 
+void DesktopSuite::init() {
+  m_stage = std::make_unique<DesktopStage>();
+  QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
+}
+
+void DesktopSuite::cleanup() {
+  m_stage.reset();
+}
+
 bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
   const bool clicked = window.click(layout.centreOf(name));
   layout.tap(name);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QSize>
@@ -102,6 +103,22 @@ struct DesktopStage {
   XSession x;
   DevService service;
   DevService layoutService;
+};
+
+// The base of the whole-program test classes: each test function gets a fresh stage (its own X server and services),
+// gone after it. A stage that does not start fails the function at once, saying what did not start.
+class DesktopSuite : public QObject {
+  Q_OBJECT
+
+ protected:
+  DesktopStage& stage() { return *m_stage; }
+
+ private slots:
+  void init();
+  void cleanup();
+
+ private:
+  std::unique_ptr<DesktopStage> m_stage;
 };
 
 // Clicks the named control in the window and taps it in the layout, so that the layout shows what comes next.

@@ -38,29 +38,20 @@ QByteArray allFilesUnder(const QString& folder) {
 
 }  // namespace
 
-class TestFirstRun : public QObject {
+class TestFirstRun : public DesktopSuite {
   Q_OBJECT
 
- private:
-  std::unique_ptr<DesktopStage> m_stage;
-
  private slots:
-  void init() {
-    m_stage = std::make_unique<DesktopStage>();
-    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
-  }
-  void cleanup() { m_stage.reset(); }
-
   void fromACleanProfileToTheHomeScreen() {
-    XSession& x = m_stage->x;
-    DevService& service = m_stage->service;
+    XSession& x = stage().x;
+    DevService& service = stage().service;
     QTemporaryDir home;
     ScreenLayout layout;
     layout.show<WelcomeScreen>();
     const QImage welcome = layout.picture();
     layout.show<PermissionsScreen>();
     const QImage permissions = layout.picture();
-    const auto home360x700 = m_stage->homeLayout();
+    const auto home360x700 = stage().homeLayout();
 
     {
       DesktopProgram first(x, home.path(), service.origin());
@@ -104,8 +95,8 @@ class TestFirstRun : public QObject {
   // request: the program goes on (a malformed poll counts as a failed one, the next good answer signs in; a
   // malformed profile keeps the sign-in) and no part of those tokens reaches its output or its data folder.
   void malformedRepliesCarryingTokensLeaveNoTrace() {
-    XSession& x = m_stage->x;
-    DevService& service = m_stage->service;
+    XSession& x = stage().x;
+    DevService& service = stage().service;
     const QString leakedAccess = service.issueAccessToken();
     const QString leakedRefresh = service.issueRefreshToken();
     DevService::Answer malformed;

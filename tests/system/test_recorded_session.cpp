@@ -46,28 +46,20 @@ QByteArray fetch(const QString& url) {
 
 }  // namespace
 
-class TestRecordedSession : public QObject {
+class TestRecordedSession : public DesktopSuite {
   Q_OBJECT
 
-  std::unique_ptr<DesktopStage> m_stage;
-
  private slots:
-  void init() {
-    m_stage = std::make_unique<DesktopStage>();
-    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
-  }
-  void cleanup() { m_stage.reset(); }
-
   void aMinuteOfWorkIsRecordedAsItWasDone() {
-    DevService& service = m_stage->service;
+    DevService& service = stage().service;
     QVERIFY(service.setProfileFields({{"screenshotsPerTenMinutes", 10}, {"screenshotIntervalMinutes", 1}}));
     QTemporaryDir home;
-    DesktopProgram program(m_stage->x, home.path(), service.origin());
-    DesktopWindow window(m_stage->x);
+    DesktopProgram program(stage().x, home.path(), service.origin());
+    DesktopWindow window(stage().x);
     QVERIFY2(window.find(), "the window never showed");
     ScreenLayout onboarding;
     QVERIFY(walkThroughOnboarding(window, onboarding));
-    const auto homeLayout = m_stage->homeLayout();
+    const auto homeLayout = stage().homeLayout();
     ScreenLayout& layout = *homeLayout;
     QVERIFY(pickFirstProject(window, layout));
 
@@ -78,9 +70,9 @@ class TestRecordedSession : public QObject {
 
     // A minute's work, on the clock's digits where a click changes nothing: ten key presses, three clicks, two notches.
     QVERIFY(window.click(layout.centreOf("sessionClock")));
-    QVERIFY(m_stage->x.clickButton(1, 2));
-    QVERIFY(m_stage->x.pressKeys(QStringLiteral("shift"), 10));
-    QVERIFY(m_stage->x.clickButton(5, 2));
+    QVERIFY(stage().x.clickButton(1, 2));
+    QVERIFY(stage().x.pressKeys(QStringLiteral("shift"), 10));
+    QVERIFY(stage().x.clickButton(5, 2));
 
     QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 2; }, 75000));
     const QList<QJsonObject> windows = receivedWindows(service);

@@ -15,33 +15,25 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-class TestTrackingSession : public QObject {
+class TestTrackingSession : public DesktopSuite {
   Q_OBJECT
-
-  std::unique_ptr<DesktopStage> m_stage;
 
   // Waits until the service has received `count` requests to the tracking path.
   bool received(const QString& action, int count = 1) {
-    return QTest::qWaitFor([&] { return m_stage->service.journal("/api/v1/me/tracking/" + action).size() >= count; },
+    return QTest::qWaitFor([&] { return stage().service.journal("/api/v1/me/tracking/" + action).size() >= count; },
                            15000);
   }
 
  private slots:
-  void init() {
-    m_stage = std::make_unique<DesktopStage>();
-    QVERIFY2(m_stage->problem().isEmpty(), qPrintable(m_stage->problem()));
-  }
-  void cleanup() { m_stage.reset(); }
-
   void signInPickAProjectAndTrackADay() {
     QTemporaryDir home;
-    DesktopProgram program(m_stage->x, home.path(), m_stage->service.origin());
-    DesktopWindow window(m_stage->x);
+    DesktopProgram program(stage().x, home.path(), stage().service.origin());
+    DesktopWindow window(stage().x);
     QVERIFY2(window.find(), "the window never showed");
     ScreenLayout onboarding;
     QVERIFY(walkThroughOnboarding(window, onboarding));
 
-    const auto homeLayout = m_stage->homeLayout();
+    const auto homeLayout = stage().homeLayout();
     ScreenLayout& layout = *homeLayout;
     TrackerProvider& mirror = layout.fixture().context.tracker;
     QVERIFY(mirror.projectsLoaded());
@@ -64,9 +56,9 @@ class TestTrackingSession : public QObject {
     QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
     QVERIFY(received("submit"));
 
-    QCOMPARE(m_stage->service.sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
+    QCOMPARE(stage().service.sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
 
-    const QJsonArray timeLogs = m_stage->service.timeLogs();
+    const QJsonArray timeLogs = stage().service.timeLogs();
     QCOMPARE(timeLogs.size(), 1);
     const QJsonObject timeLog = timeLogs.first().toObject();
     QCOMPARE(timeLog["project"].toObject()["name"].toString(), QStringLiteral("Website Redesign"));
