@@ -8,6 +8,7 @@
 #include "shell/service_origin.h"
 #include "tracking/project_cache.h"
 #include "tracking/projects_api.h"
+#include "tracking/sampling_outbox.h"
 #include "tracking/session_storage.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
@@ -33,7 +34,8 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
     : m_ports(ports),
       m_storage(ports.paths),
       m_tokenProtector(ports.paths),
-      m_userLocalStorage(m_storage, m_tokenProtector, ports.clock, {ProjectCache::kKey, SessionStorage::kKey}),
+      m_userLocalStorage(m_storage, m_tokenProtector, ports.clock,
+                         {ProjectCache::kKey, SessionStorage::kKey, SamplingOutbox::kKey}),
       m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
       m_connectivity(ports.reachability),
       m_permissionService(m_storage),

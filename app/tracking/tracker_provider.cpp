@@ -31,16 +31,24 @@ void logFailure(const QString& what, const StepFailure& failure) {
   log(kTag, what % failure.error(), failure.error(), failure.trace());
 }
 
-// Nothing waits for an upload: a slow one must not hold back the next tick, nor a pause.
-QCoro::Task<> uploadScreenshot(TrackingApi& api, ScreenshotUpload upload) {
-  const auto sent = co_await attempt(api.uploadScreenshot(std::move(upload)));
-  if (!sent) logFailure(QStringLiteral("upload screenshot failed: "), sent);
+// Nothing waits for an upload: a slow one must not hold back the next tick, nor a pause. One that the service could not
+// take now is kept for later.
+QCoro::Task<> uploadScreenshot(TrackingApi& api, QPointer<SamplingOutbox> outbox, ScreenshotUpload upload) {
+  const auto sent = co_await attempt(api.uploadScreenshot(upload));
+  if (!sent) {
+    logFailure(QStringLiteral("upload screenshot failed: "), sent);
+    if (outbox && SamplingOutbox::worthRetrying(sent)) outbox->keepScreenshot(upload);
+  }
 }
 
 }  // namespace
 
 TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
-    : StateHolder(parent), m_deps(deps), m_projectCache(deps.storage), m_sessionStorage(deps.storage, deps.clock) {
+    : StateHolder(parent),
+      m_deps(deps),
+      m_projectCache(deps.storage),
+      m_sessionStorage(deps.storage, deps.clock),
+      m_outbox(deps.storage, deps.clock) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
@@ -412,16 +420,27 @@ QCoro::Task<> TrackerProvider::captureTick() {
                        file % u" (activeApp: " % appText % u')');
     if (timeLogId) {
       ScreenshotUpload upload{*timeLogId, capturedAt, activeApp, m_deps.timezone.resolveTimezone(), file};
-      startDetached(uploadScreenshot(m_deps.trackingApi, std::move(upload)), kTag);
+      startDetached(uploadScreenshot(m_deps.trackingApi, &m_outbox, std::move(upload)), kTag);
     }
   }
   notifyChanged();
 }
 
 QCoro::Task<> TrackerProvider::sendActivityWindow(QString timeLogId, ActivityWindow window) {
-  QList<ActivityWindow> windows{std::move(window)};
-  const auto sent = co_await attempt(m_deps.trackingApi.sendActivities(std::move(timeLogId), std::move(windows)));
-  if (!sent) logFailure(QStringLiteral("submit activities failed: "), sent);
+  QList<ActivityWindow> windows{window};
+  const QPointer<TrackerProvider> self(this);
+  const auto sent = co_await attempt(m_deps.trackingApi.sendActivities(timeLogId, std::move(windows)));
+  if (!self) co_return;
+  if (sent) {
+    sendKeptSamples();
+    co_return;
+  }
+  logFailure(QStringLiteral("submit activities failed: "), sent);
+  if (SamplingOutbox::worthRetrying(sent)) m_outbox.keepWindow(timeLogId, window);
+}
+
+void TrackerProvider::sendKeptSamples() {
+  if (!m_outbox.isEmpty()) startDetached(m_outbox.sendAll(m_deps.trackingApi), kTag);
 }
 
 void TrackerProvider::recordingRefused() {
@@ -449,9 +468,7 @@ void TrackerProvider::removeLiveSession() {
 }
 
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
-  // No session is recorded offline yet, so no file waits for an upload.
-  QSet<QString> waitingForUpload;
-  co_await m_deps.screenshots.purge(std::move(waitingForUpload));
+  co_await m_deps.screenshots.purge(m_outbox.files());
 }
 
 QCoro::Task<> TrackerProvider::startOfflineSession() {

@@ -5,6 +5,7 @@
 #include "core/timers.h"
 #include "project.h"
 #include "project_cache.h"
+#include "sampling_outbox.h"
 #include "session_record.h"
 #include "session_storage.h"
 #include "timer_status.h"
@@ -146,6 +147,8 @@ class TrackerProvider : public StateHolder {
   // One sampling step: the activity window since the last one, then a screenshot of every monitor.
   QCoro::Task<> captureTick();
   QCoro::Task<> sendActivityWindow(QString timeLogId, ActivityWindow window);
+  // What an outage kept back goes once the service answers again.
+  void sendKeptSamples();
   void recordingRefused();
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
@@ -162,6 +165,7 @@ class TrackerProvider : public StateHolder {
   Deps m_deps;
   ProjectCache m_projectCache;
   SessionStorage m_sessionStorage;
+  SamplingOutbox m_outbox;
 
   QList<Project> m_projects;
   std::optional<Project> m_selectedProject;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -172,25 +173,30 @@ class TestCaptureSchedule : public DevServiceSuite {
     QVERIFY(!tracker().recordingUnavailable());
   }
 
-  void aCaptureAnsweredAfterAPauseRecordsNothing_data() {
-    QTest::addColumn<bool>("resumeToo");
-    QTest::newRow("paused") << false;
-    QTest::newRow("paused and resumed") << true;
+  // The capture was asked for while the session ran; its answer comes after the user acted.
+  void aCaptureAnsweredAfterAPauseOrEndRecordsNothing_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("listed");  // the files of the stretch after the action
+    QTest::newRow("paused") << "pause" << 0;
+    QTest::newRow("paused and resumed") << "pause and resume" << 1;
+    QTest::newRow("ended") << "end" << 0;
   }
-  void aCaptureAnsweredAfterAPauseRecordsNothing() {
-    QFETCH(bool, resumeToo);
+  void aCaptureAnsweredAfterAPauseOrEndRecordsNothing() {
+    QFETCH(QString, action);
+    QFETCH(int, listed);
     m_native->holdCaptures = true;
     startSession();
-    awaitTask(tracker().pause());
-    if (resumeToo) {
+    awaitTask(action == u"end" ? tracker().end() : tracker().pause());
+    if (action == u"pause and resume") {
       m_native->holdCaptures = false;
       awaitTask(tracker().resume());
       QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);  // the resumed stretch's own capture
     }
     m_native->releaseCaptures();
     QTest::qWait(200);
-    QCOMPARE(uploads(), resumeToo ? 1 : 0);
-    QCOMPARE(tracker().screenshotCount(), resumeToo ? 1 : 0);
+    QCOMPARE(uploads(), listed);
+    QCOMPARE(tracker().screenshotCount(), listed);
+    QCOMPARE(tracker().lastScreenshotAt().has_value(), listed > 0);
   }
 
   void windowsAreContiguousAndCarryTheCounts() {
@@ -289,6 +295,57 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(tracker().status(), TimerStatus::active);
     QCOMPARE(tracker().screenshotCount(), 1);  // listed, though its upload failed
     QVERIFY(QFileInfo::exists(tracker().sessionScreenshots().first()));
+  }
+
+  // A minute without the service loses nothing: what failed is kept in storage and sent once the service is back,
+  // each thing once.
+  void whatAnOutageKeptBackIsSentWhenTheServiceAnswers() {
+    m_native->monitors = 2;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    DevService::Answer down;
+    down.status = 503;
+    QVERIFY(service().script(kActivities, down, 100));
+    QVERIFY(service().script(kScreenshots, down, 100));
+    LogCapture logs;
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("upload screenshot failed: ")), 2, 20000);
+    waitUntilAnswered();
+    const QJsonObject kept =
+        QJsonDocument::fromJson(m_app->storage.getString(QStringLiteral("pending_samples")).value_or("").toUtf8())
+            .object();
+    QCOMPARE(kept["windows"].toArray().size(), 1);
+    QCOMPARE(kept["screenshots"].toArray().size(), 2);
+
+    // The next start purges the folder: the kept files stay, and go with the new session's first answered request.
+    awaitTask(tracker().end());
+    QVERIFY(service().clearScripts());
+    awaitTask(tracker().start());
+    QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 3, 10000);
+    waitUntilAnswered();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->storage.getString(QStringLiteral("pending_samples")), 10000);
+
+    const QJsonArray timeLogs = service().timeLogs();
+    QCOMPARE(timeLogs.size(), 2);
+    qsizetype windows = 0;
+    qsizetype screenshots = 0;
+    for (const QJsonValue& log : timeLogs) {
+      windows += log.toObject()["activities"].toArray().size();
+      screenshots += log.toObject()["screenshots"].toArray().size();
+    }
+    QCOMPARE(windows, 3);      // the first session's two, the second's first
+    QCOMPARE(screenshots, 6);  // two monitors, three captures
+  }
+
+  void whatTheServiceRefusesIsNotKept() {
+    startSession();
+    QVERIFY(service().failNext(kActivities, 400, QStringLiteral("activities[0].windowEnd is before windowStart")));
+    QVERIFY(service().failNext(kScreenshots, 400, QStringLiteral("file must be a PNG image")));
+    LogCapture logs;
+    advanceTo(600s, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("upload screenshot failed: ")), 10000);
+    waitUntilAnswered();
+    QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
   }
 
   void aSessionThatCannotRecordSaysSo_data() {
