@@ -135,11 +135,10 @@ SamplingOutbox::Pending SamplingOutbox::load() const {
     for (const Json& entry : *screenshots) {
       try {
         JsonFields::requireObject(entry, "a pending screenshot");
-        ScreenshotUpload upload{JsonFields::string(entry, "timeLogId", QString()),
-                                JsonFields::dateTimeLenient(entry, "capturedAt", now),
-                                JsonFields::optionalString(entry, "activeApp"),
-                                JsonFields::string(entry, "timezone", QString()),
-                                JsonFields::string(entry, "filePath", QString())};
+        ScreenshotUpload upload{
+            JsonFields::string(entry, "timeLogId", QString()), JsonFields::dateTimeLenient(entry, "capturedAt", now),
+            JsonFields::optionalString(entry, "activeApp"), JsonFields::string(entry, "timezone", QString()),
+            JsonFields::string(entry, "filePath", QString())};
         if (!upload.timeLogId.isEmpty() && !upload.filePath.isEmpty()) pending.screenshots.append(upload);
       } catch (const std::exception&) {
         log(kTag, QStringLiteral("a pending screenshot could not be read"));
