@@ -38,8 +38,8 @@ void trimOldest(QList<T>& list, const char* what) {
 
 }  // namespace
 
-SamplingOutbox::SamplingOutbox(StorageService& storage, const Clock& clock, QObject* parent)
-    : QObject(parent), m_storage(storage), m_clock(clock) {}
+SamplingOutbox::SamplingOutbox(StorageService& storage, const Clock& clock, TrackingApi& api, QObject* parent)
+    : QObject(parent), m_storage(storage), m_clock(clock), m_api(api) {}
 
 bool SamplingOutbox::worthRetrying(const StepFailure& failure) {
   if (const auto refused = failure.errorAs<ApiError>()) {
@@ -74,7 +74,7 @@ QSet<QString> SamplingOutbox::files() const {
   return files;
 }
 
-QCoro::Task<> SamplingOutbox::sendAll(TrackingApi& api) {
+QCoro::Task<> SamplingOutbox::sendAll() {
   if (m_sending) co_return;
   m_sending = true;
   const QPointer<SamplingOutbox> self(this);
@@ -83,7 +83,7 @@ QCoro::Task<> SamplingOutbox::sendAll(TrackingApi& api) {
     if (!pending.windows.isEmpty()) {
       const auto [timeLogId, window] = pending.windows.first();
       QList<ActivityWindow> windows{window};
-      const auto sent = co_await attempt(api.sendActivities(timeLogId, std::move(windows)));
+      const auto sent = co_await attempt(m_api.sendActivities(timeLogId, std::move(windows)));
       if (!self) co_return;
       if (!sent && worthRetrying(sent)) break;
       if (!sent) log(kTag, u"pending activity window dropped: " % sent.error());
@@ -91,7 +91,7 @@ QCoro::Task<> SamplingOutbox::sendAll(TrackingApi& api) {
     } else if (!pending.screenshots.isEmpty()) {
       const ScreenshotUpload upload = pending.screenshots.first();
       if (QFileInfo(upload.filePath).isFile()) {
-        const auto sent = co_await attempt(api.uploadScreenshot(upload));
+        const auto sent = co_await attempt(m_api.uploadScreenshot(upload));
         if (!self) co_return;
         if (!sent && worthRetrying(sent)) break;
         if (!sent) log(kTag, u"pending screenshot dropped: " % sent.error());

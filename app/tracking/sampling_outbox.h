@@ -29,7 +29,7 @@ class SamplingOutbox : public QObject {
   // Days of a dead service at one window a minute; beyond it the oldest go (logged), so the store stays small.
   static constexpr qsizetype kMaxEach = 5000;
 
-  SamplingOutbox(StorageService& storage, const Clock& clock, QObject* parent = nullptr);
+  SamplingOutbox(StorageService& storage, const Clock& clock, TrackingApi& api, QObject* parent = nullptr);
 
   // Whether a failed request may succeed when sent again: the service was not reached, timed out or failed itself.
   // One it refused (a 4xx other than 401, 408 and 429) would be refused again, and one whose answer could not be
@@ -44,7 +44,7 @@ class SamplingOutbox : public QObject {
 
   // Sends what is kept, oldest first, until the service fails again; what it refuses, and a screenshot whose file
   // is gone, is dropped (logged). A second call while one runs does nothing.
-  QCoro::Task<> sendAll(TrackingApi& api);
+  QCoro::Task<> sendAll();
 
  private:
   struct Pending {
@@ -59,6 +59,7 @@ class SamplingOutbox : public QObject {
 
   StorageService& m_storage;
   const Clock& m_clock;
+  TrackingApi& m_api;
   bool m_sending = false;
 };
 

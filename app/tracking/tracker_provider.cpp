@@ -31,16 +31,6 @@ void logFailure(const QString& what, const StepFailure& failure) {
   log(kTag, what % failure.error(), failure.error(), failure.trace());
 }
 
-// Nothing waits for an upload: a slow one must not hold back the next tick, nor a pause. One that the service could not
-// take now is kept for later.
-QCoro::Task<> uploadScreenshot(TrackingApi& api, QPointer<SamplingOutbox> outbox, ScreenshotUpload upload) {
-  const auto sent = co_await attempt(api.uploadScreenshot(upload));
-  if (!sent) {
-    logFailure(QStringLiteral("upload screenshot failed: "), sent);
-    if (outbox && SamplingOutbox::worthRetrying(sent)) outbox->keepScreenshot(upload);
-  }
-}
-
 }  // namespace
 
 TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
@@ -48,7 +38,7 @@ TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
       m_deps(deps),
       m_projectCache(deps.storage),
       m_sessionStorage(deps.storage, deps.clock),
-      m_outbox(deps.storage, deps.clock) {
+      m_outbox(deps.storage, deps.clock, deps.trackingApi) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
@@ -420,7 +410,7 @@ QCoro::Task<> TrackerProvider::captureTick() {
                        file % u" (activeApp: " % appText % u')');
     if (timeLogId) {
       ScreenshotUpload upload{*timeLogId, capturedAt, activeApp, m_deps.timezone.resolveTimezone(), file};
-      startDetached(uploadScreenshot(m_deps.trackingApi, &m_outbox, std::move(upload)), kTag);
+      startDetached(uploadScreenshot(std::move(upload)), kTag);
     }
   }
   notifyChanged();
@@ -439,8 +429,17 @@ QCoro::Task<> TrackerProvider::sendActivityWindow(QString timeLogId, ActivityWin
   if (SamplingOutbox::worthRetrying(sent)) m_outbox.keepWindow(timeLogId, window);
 }
 
+QCoro::Task<> TrackerProvider::uploadScreenshot(ScreenshotUpload upload) {
+  const QPointer<TrackerProvider> self(this);
+  const auto sent = co_await attempt(m_deps.trackingApi.uploadScreenshot(upload));
+  if (sent) co_return;
+  logFailure(QStringLiteral("upload screenshot failed: "), sent);
+  // The service could not take it now: it goes again later.
+  if (self && SamplingOutbox::worthRetrying(sent)) m_outbox.keepScreenshot(upload);
+}
+
 void TrackerProvider::sendKeptSamples() {
-  if (!m_outbox.isEmpty()) startDetached(m_outbox.sendAll(m_deps.trackingApi), kTag);
+  if (!m_outbox.isEmpty()) startDetached(m_outbox.sendAll(), kTag);
 }
 
 void TrackerProvider::recordingRefused() {

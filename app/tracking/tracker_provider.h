@@ -147,6 +147,8 @@ class TrackerProvider : public StateHolder {
   // One sampling step: the activity window since the last one, then a screenshot of every monitor.
   QCoro::Task<> captureTick();
   QCoro::Task<> sendActivityWindow(QString timeLogId, ActivityWindow window);
+  // Nothing waits for an upload: a slow one must not hold back the next tick, nor a pause.
+  QCoro::Task<> uploadScreenshot(ScreenshotUpload upload);
   // What an outage kept back goes once the service answers again.
   void sendKeptSamples();
   void recordingRefused();
