@@ -227,6 +227,16 @@ QStringList DevService::sessionCalls() {
   return calls;
 }
 
+QList<QJsonObject> DevService::activityWindows() {
+  QList<QJsonObject> windows;
+  for (const QJsonValue& entry : journal(QStringLiteral("/api/v1/me/tracking/activities"))) {
+    for (const QJsonValue& window : entry.toObject()["body"].toObject()["json"].toObject()["activities"].toArray()) {
+      windows << window.toObject();
+    }
+  }
+  return windows;
+}
+
 bool DevService::clearJournal() {
   return control("POST", QStringLiteral("/__control/journal/clear")).has_value();
 }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -108,6 +109,8 @@ class DevService {
   // The session's tracking calls received, in order, by their last path segment ("start", "pause", ... "submit");
   // the sampling's activities and screenshots left aside.
   QStringList sessionCalls();
+  // Every activity window the activities endpoint received, in the order received.
+  QList<QJsonObject> activityWindows();
 
   // Device sign-ins: [{userCode, deviceName, state, expiresAt}], and a decision taken as the approval page would.
   QJsonArray signIns();

@@ -21,18 +21,7 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
 const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
-
-QList<QJsonObject> receivedWindows(DevService& service) {
-  QList<QJsonObject> windows;
-  for (const QJsonValue& entry : service.journal(kActivities)) {
-    for (const QJsonValue& window : entry.toObject()["body"].toObject()["json"].toObject()["activities"].toArray()) {
-      windows << window.toObject();
-    }
-  }
-  return windows;
-}
 
 QByteArray fetch(const QString& url) {
   QNetworkAccessManager network;
@@ -66,7 +55,7 @@ class TestRecordedSession : public DesktopSuite {
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
     // The first tick comes at once: a window only as long as the tick took, and a screenshot.
     QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
-    QCOMPARE(receivedWindows(service).size(), 1);
+    QCOMPARE(service.activityWindows().size(), 1);
 
     // A minute's work, on the clock's digits where a click changes nothing: ten key presses, three clicks, two notches.
     QVERIFY(window.click(layout.centreOf("sessionClock")));
@@ -75,7 +64,7 @@ class TestRecordedSession : public DesktopSuite {
     QVERIFY(stage().x.clickButton(5, 2));
 
     QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 2; }, 75000));
-    const QList<QJsonObject> windows = receivedWindows(service);
+    const QList<QJsonObject> windows = service.activityWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
     QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 10);

@@ -35,17 +35,6 @@ QMap<QString, QString> uploadParts(const QJsonValue& entry, QStringList* order =
   return parts;
 }
 
-// Every activity window the service received, in order.
-QList<QJsonObject> receivedWindows(const QJsonArray& journal) {
-  QList<QJsonObject> windows;
-  for (const QJsonValue& entry : journal) {
-    for (const QJsonValue& window : entry.toObject()["body"].toObject()["json"].toObject()["activities"].toArray()) {
-      windows << window.toObject();
-    }
-  }
-  return windows;
-}
-
 }  // namespace
 
 // The sampling of a running session on virtual time: the native side is scripted, the service is the local one.
@@ -213,7 +202,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     advanceTo(600s, 3);
     QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 3, 10000);
 
-    const QList<QJsonObject> windows = receivedWindows(service().journal(kActivities));
+    const QList<QJsonObject> windows = service().activityWindows();
     QCOMPARE(windows.size(), 3);
     // The first window is only as long as the first tick took.
     QCOMPARE(windows[0]["keyboardStrokes"].toInt(), 0);
@@ -243,7 +232,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     m_native->sendCounts({.mouseClicks = 5});
     advanceTo(600s, 3);
     QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 3, 10000);
-    const QList<QJsonObject> windows = receivedWindows(service().journal(kActivities));
+    const QList<QJsonObject> windows = service().activityWindows();
     QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 0);
     QCOMPARE(windows[2]["keyboardStrokes"].toInt(), 0);
     QCOMPARE(windows[2]["mouseClicks"].toInt(), 5);
@@ -265,7 +254,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     startSession();
     QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(activityRequests(), 1, 10000);
-    QVERIFY(!receivedWindows(service().journal(kActivities)).first().contains("activeApp"));
+    QVERIFY(!service().activityWindows().first().contains("activeApp"));
     QVERIFY(!uploadParts(service().journal(kScreenshots).first()).contains("activeApp"));
     QVERIFY(logs.contains(QStringLiteral("Captured screenshot 1/1: ")));
     QVERIFY(logs.mentions(QStringLiteral("(activeApp: null)")));
