@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync_progress.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -16,7 +18,8 @@ class SyncManager : public QObject {
       : QObject(parent), m_trackingApi(trackingApi) {}
 
   // A replay is running: no session may start until it ends.
-  bool isSyncing() const { return m_isSyncing; }
+  bool isSyncing() const { return m_progress.isSyncing; }
+  const SyncProgress& progress() const { return m_progress; }
 
   // Replays every stored session that waits for it. Nothing is recorded offline yet, so there is nothing to send.
   QCoro::Task<> syncAll() { co_return; }
@@ -26,7 +29,7 @@ class SyncManager : public QObject {
 
  private:
   TrackingApi& m_trackingApi;
-  bool m_isSyncing = false;
+  SyncProgress m_progress;
 };
 
 }  // namespace vantrel
