@@ -52,6 +52,7 @@ void ControlEndpoints::reset(const Router::Call& call, httplib::Response& respon
   m_parts.signIns.reset();
   m_parts.tokens.reset();
   m_parts.timeLogs.reset();
+  m_parts.idempotencyKeys.reset();
   m_parts.journal.clear();
   m_parts.clock.reset();
   m_parts.envelope.success(response, 200, "Reset", nullptr);

@@ -5,6 +5,7 @@
 #include "device_sign_ins.h"
 #include "envelope.h"
 #include "fault_plan.h"
+#include "idempotency_keys.h"
 #include "journal.h"
 #include "router.h"
 #include "time_log_store.h"
@@ -22,6 +23,7 @@ class ControlEndpoints {
     DeviceSignIns& signIns;
     TokenService& tokens;
     TimeLogStore& timeLogs;
+    IdempotencyKeys& idempotencyKeys;
     FaultPlan& faults;
     Journal& journal;
   };

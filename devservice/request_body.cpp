@@ -1,7 +1,10 @@
 #include "request_body.h"
 
+#include "base64_url.h"
 #include "http_error.h"
 #include "json_text.h"
+
+#include <sodium.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -133,6 +136,31 @@ std::map<std::string, std::string> RequestBody::formFields() const {
   std::map<std::string, std::string> fields;
   for (const auto& [name, value] : params) fields.emplace(name, value);
   return fields;
+}
+
+std::string RequestBody::digest() const {
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+  // Each field with its length in front, so that no two different sequences of fields hash alike.
+  const auto add = [&state](std::string_view field) {
+    const unsigned long long length = field.size();
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length), sizeof length);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(field.data()), field.size());
+  };
+  if (m_multipart) {
+    for (const FormPart& part : m_parts) {
+      add(part.name);
+      add(part.filename);
+      add(part.contentType);
+      add(std::to_string(part.size));
+      add(part.data);
+    }
+  } else {
+    add(m_raw);
+  }
+  std::string hash(crypto_generichash_BYTES, '\0');
+  crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), hash.size());
+  return Base64Url::encode(hash);
 }
 
 }  // namespace vantrel::devservice

@@ -74,6 +74,10 @@ class RequestBody {
   Json jsonObject() const;
   // The body as an application/x-www-form-urlencoded form (first value of each name).
   std::map<std::string, std::string> formFields() const;
+  // A short hash that is the same when a client sends the same request again and differs for another request. A form
+  // is hashed part by part (name, file name, type, size, and the text or a file's first bytes), since its boundary
+  // changes from one sending to the next; a file's later bytes are not read back from disk for it.
+  std::string digest() const;
 
  private:
   Outcome m_outcome = Outcome::Read;

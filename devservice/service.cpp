@@ -70,6 +70,10 @@ void Service::restoreState() {
     m_signIns.restore(StateFields::objectMember(*state, "signIns"));
     m_tokens.restore(StateFields::objectMember(*state, "tokens"));
     m_timeLogs.restore(StateFields::objectMember(*state, "timeLogs"));
+    // A state saved before answers were kept by key has none.
+    if (state->contains("idempotencyKeys")) {
+      m_idempotencyKeys.restore(StateFields::objectMember(*state, "idempotencyKeys"));
+    }
   } catch (const std::exception& error) {
     // Half a state is worse than none: what was taken up is forgotten again.
     m_clock.reset();
@@ -77,6 +81,7 @@ void Service::restoreState() {
     m_signIns.reset();
     m_tokens.reset();
     m_timeLogs.reset();
+    m_idempotencyKeys.reset();
     m_stateFile.setAside(std::string("does not hold a state this service can use (") + error.what() + ")");
   }
 }
@@ -88,7 +93,8 @@ void Service::saveState() {
                         {"accounts", m_accounts.snapshot()},
                         {"signIns", m_signIns.snapshot()},
                         {"tokens", m_tokens.snapshot()},
-                        {"timeLogs", m_timeLogs.snapshot()}});
+                        {"timeLogs", m_timeLogs.snapshot()},
+                        {"idempotencyKeys", m_idempotencyKeys.snapshot()}});
 }
 
 bool Service::bind() {
@@ -104,9 +110,10 @@ bool Service::bind() {
 
   m_auth = std::make_unique<AuthEndpoints>(m_envelope, m_accounts, m_signIns, m_tokens, m_origin);
   m_account = std::make_unique<AccountEndpoints>(m_envelope, m_accounts, m_tokens);
-  m_tracking = std::make_unique<TrackingEndpoints>(m_envelope, m_clock, m_accounts, m_tokens, m_timeLogs, m_files);
-  m_control = std::make_unique<ControlEndpoints>(
-      ControlEndpoints::Parts{m_envelope, m_clock, m_accounts, m_signIns, m_tokens, m_timeLogs, m_faults, m_journal});
+  m_tracking = std::make_unique<TrackingEndpoints>(m_envelope, m_clock, m_accounts, m_tokens, m_timeLogs, m_files,
+                                                   m_idempotencyKeys);
+  m_control = std::make_unique<ControlEndpoints>(ControlEndpoints::Parts{
+      m_envelope, m_clock, m_accounts, m_signIns, m_tokens, m_timeLogs, m_idempotencyKeys, m_faults, m_journal});
   m_approvalPage = std::make_unique<ApprovalPage>(m_accounts, m_signIns);
   m_overviewPage = std::make_unique<OverviewPage>(m_accounts, m_signIns, m_timeLogs, m_files);
   m_auth->addTo(m_router);

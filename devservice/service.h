@@ -6,6 +6,7 @@
 #include "envelope.h"
 #include "fault_plan.h"
 #include "http_server.h"
+#include "idempotency_keys.h"
 #include "journal.h"
 #include "options.h"
 #include "router.h"
@@ -59,6 +60,7 @@ class Service {
   DeviceSignIns m_signIns;
   TokenService m_tokens;
   TimeLogStore m_timeLogs{m_clock};
+  IdempotencyKeys m_idempotencyKeys;
   StateFile m_stateFile;
   // Held from taking the snapshot to writing it, so that files land in the order their snapshots were taken.
   std::mutex m_saveMutex;

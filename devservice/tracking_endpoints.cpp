@@ -55,13 +55,15 @@ std::optional<std::string> textPart(const std::map<std::string, const FormPart*>
 }  // namespace
 
 TrackingEndpoints::TrackingEndpoints(const Envelope& envelope, const Clock& clock, const Accounts& accounts,
-                                     const TokenService& tokens, TimeLogStore& timeLogs, const ScreenshotFiles& files)
+                                     const TokenService& tokens, TimeLogStore& timeLogs, const ScreenshotFiles& files,
+                                     IdempotencyKeys& keys)
     : m_envelope(envelope),
       m_clock(clock),
       m_accounts(accounts),
       m_tokens(tokens),
       m_timeLogs(timeLogs),
-      m_files(files) {}
+      m_files(files),
+      m_keys(keys) {}
 
 void TrackingEndpoints::addTo(Router& router) {
   using Action = void (TrackingEndpoints::*)(const std::string&, const Router::Call&, httplib::Response&);
@@ -69,6 +71,18 @@ void TrackingEndpoints::addTo(Router& router) {
     return [this, action](const Router::Call& call, httplib::Response& response) {
       const std::string userId = m_tokens.authenticate(call.authorization(), TokenKind::Access);
       (this->*action)(userId, call, response);
+    };
+  };
+  const auto once = [this](Action action) {
+    return [this, action](const Router::Call& call, httplib::Response& response) {
+      const std::string userId = m_tokens.authenticate(call.authorization(), TokenKind::Access);
+      const auto key = IdempotencyKeys::keyOf(call.request);
+      if (!key) {
+        (this->*action)(userId, call, response);
+        return;
+      }
+      m_keys.answerOnce(userId, call.request.path, *key, call.body.digest(), response,
+                        [&] { (this->*action)(userId, call, response); });
     };
   };
   using Change = TimeLog (TimeLogStore::*)(const std::string&);
@@ -85,8 +99,8 @@ void TrackingEndpoints::addTo(Router& router) {
   router.add("POST", "/api/v1/me/tracking/resume", anyone, change(&TimeLogStore::resume, "Timer resumed"));
   router.add("POST", "/api/v1/me/tracking/stop", anyone, change(&TimeLogStore::stop, "Timer stopped"));
   router.add("POST", "/api/v1/me/tracking/submit", anyone, authenticated(&TrackingEndpoints::submit));
-  router.add("POST", "/api/v1/me/tracking/activities", anyone, authenticated(&TrackingEndpoints::activities));
-  router.add("POST", "/api/v1/me/tracking/screenshots", anyone, authenticated(&TrackingEndpoints::screenshot));
+  router.add("POST", "/api/v1/me/tracking/activities", anyone, once(&TrackingEndpoints::activities));
+  router.add("POST", "/api/v1/me/tracking/screenshots", anyone, once(&TrackingEndpoints::screenshot));
 }
 
 void TrackingEndpoints::start(const std::string& userId, const Router::Call& call, httplib::Response& response) {

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "clock.h"
 #include "envelope.h"
+#include "idempotency_keys.h"
 #include "router.h"
 #include "screenshot_files.h"
 #include "time_log_store.h"
@@ -11,10 +12,12 @@
 namespace vantrel::devservice {
 
 // The tracking endpoints: start, pause, resume, stop and submit a time log; activity windows; screenshot uploads.
+// Activity windows and uploads are answered once per Idempotency-Key: a client that sends them again after a crash or
+// a lost answer does not store them twice.
 class TrackingEndpoints {
  public:
   TrackingEndpoints(const Envelope& envelope, const Clock& clock, const Accounts& accounts, const TokenService& tokens,
-                    TimeLogStore& timeLogs, const ScreenshotFiles& files);
+                    TimeLogStore& timeLogs, const ScreenshotFiles& files, IdempotencyKeys& keys);
 
   void addTo(Router& router);
 
@@ -33,6 +36,7 @@ class TrackingEndpoints {
   const TokenService& m_tokens;
   TimeLogStore& m_timeLogs;
   const ScreenshotFiles& m_files;
+  IdempotencyKeys& m_keys;
 };
 
 }  // namespace vantrel::devservice
