@@ -18,7 +18,8 @@
 
 namespace vantrel::test {
 
-DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin) {
+DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
+                               const QStringList& launchPrefix) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("DISPLAY", x.display());
   environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -29,7 +30,9 @@ DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QSt
   m_process.setProcessEnvironment(environment);
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   m_process.setStandardOutputFile(m_output.filePath("output.txt"));
-  m_process.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin"), serviceOrigin});
+  const QStringList command = launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
+                                                         QStringLiteral("--service-origin"), serviceOrigin};
+  m_process.start(command.first(), command.mid(1));
   // The test runs no event loop that would move the process out of its starting state.
   m_process.waitForStarted(10000);
 }
@@ -42,6 +45,14 @@ QByteArray DesktopProgram::stop() {
   }
   QFile output(m_output.filePath("output.txt"));
   return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+}
+
+QByteArray DesktopProgram::kill() {
+  if (m_process.state() != QProcess::NotRunning) {
+    m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  return stop();
 }
 
 ScreenLayout::ScreenLayout(QSize windowSize, const ScreenFixture::Options& options) : m_fixture(options) {

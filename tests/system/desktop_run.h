@@ -24,11 +24,16 @@ namespace vantrel::test {
 // next log line.
 class DesktopProgram {
  public:
-  DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin);
+  // `launchPrefix` starts the program through another one that then runs it in its place, for example
+  // {"unshare", "-rn"}: a network of its own with nothing but a loopback that is down, so it is offline.
+  DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
+                 const QStringList& launchPrefix = {});
   ~DesktopProgram() { stop(); }
   bool isRunning() const { return m_process.state() == QProcess::Running; }
   // Ends the program as a session end would, and gives everything it printed.
   QByteArray stop();
+  // Ends the program at once, as a crash or a power cut would (SIGKILL), and gives everything it printed.
+  QByteArray kill();
 
  private:
   QTemporaryDir m_output;

@@ -29,6 +29,17 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) {
   return {};
 }
 
+QSize XSession::windowSize(const QString& window) {
+  QByteArray shell;
+  if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell)) return {};
+  QSize size;
+  for (const QByteArray& line : shell.split('\n')) {
+    if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
+    if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+  }
+  return size;
+}
+
 bool XSession::click(const QString& window, int x, int y) {
   return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                   QString::number(y), QStringLiteral("click"), QStringLiteral("1")});

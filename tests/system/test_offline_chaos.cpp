@@ -1,0 +1,589 @@
+// Offline work survives a tracker that is killed at any moment. The real program records sessions without a network
+// and replays them to the service once the network is back; it is killed (SIGKILL) again and again, while it records
+// and while it replays, and the service fails, drops or holds some of the replay's requests. At the end the service
+// must hold every screenshot and every activity window the program recorded, each exactly once, and nothing may be
+// left waiting.
+//
+// The program is offline inside a network namespace of its own whose only interface, the loopback, is down: it
+// cannot reach the service at all, as on a train. VANTREL_CHAOS_KILLS sets the number of kills (default 200, 1 to
+// 1000); VANTREL_CHAOS_SEED repeats an earlier run's random choices (the seed is printed).
+#include "desktop_run.h"
+#include "dev_service.h"
+#include "program_prefs.h"
+#include "recorded_work.h"
+#include "screens/home_screen.h"
+#include "tracking/tracker_provider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vantrel Desktop");
+const QStringList kOffline{QStringLiteral("unshare"), QStringLiteral("-rn")};
+const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
+const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
+const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
+const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
+// The app gives up on a request after 10 s; a held request is let go a little later.
+constexpr auto kPastTheClientsTimeout = 10300ms;
+// Replays held that long are slow to wait out; a few show what they must.
+constexpr int kMaxHeldReplays = 6;
+constexpr int kMaxHeldReplaysWaitedOut = 3;
+
+int configuredKills() {
+  bool ok = false;
+  const int kills = qEnvironmentVariableIntValue("VANTREL_CHAOS_KILLS", &ok);
+  return ok ? std::clamp(kills, 1, 1000) : 200;
+}
+
+quint32 configuredSeed() {
+  bool ok = false;
+  const uint seed = QString::fromLatin1(qgetenv("VANTREL_CHAOS_SEED")).toUInt(&ok);
+  return ok ? seed : QRandomGenerator::global()->generate();
+}
+
+// Where the home screen's controls sit, taken once from a layout of it driven through the same states.
+struct HomeControls {
+  QPoint picker;
+  QPoint firstProject;
+  QPoint start;
+  QPoint pause;
+  QPoint resume;  // where Pause was
+};
+
+std::optional<HomeControls> homeControls(DesktopStage& stage) {
+  const auto layout = stage.homeLayout();
+  const TrackerProvider& tracker = layout->fixture().context.tracker;
+  HomeControls controls;
+  controls.picker = layout->centreOf(QStringLiteral("projectPicker"));
+  layout->tap(QStringLiteral("projectPicker"));
+  controls.firstProject = layout->centreOf(QStringLiteral("projectRow"));
+  layout->tap(QStringLiteral("projectRow"));
+  controls.start = layout->centreOf(QStringLiteral("startTimerButton"));
+  layout->tap(QStringLiteral("startTimerButton"));
+  if (!layout->settle([&] { return tracker.status() == TimerStatus::active && !tracker.isStarting(); })) return {};
+  controls.pause = layout->centreOf(QStringLiteral("pauseButton"));
+  layout->tap(QStringLiteral("pauseButton"));
+  if (!layout->settle([&] { return tracker.status() == TimerStatus::paused; })) return {};
+  controls.resume = layout->centreOf(QStringLiteral("resumeButton"));
+  return controls;
+}
+
+QString tail(const QByteArray& output, int lines = 40) {
+  const QList<QByteArray> all = output.split('\n');
+  return QString::fromUtf8(all.mid(std::max<qsizetype>(0, all.size() - lines)).join('\n'));
+}
+
+QSet<QString> localIdsOf(const QJsonArray& records) {
+  QSet<QString> ids;
+  for (const QJsonValue& record : records) ids << record.toObject().value(QStringLiteral("localId")).toString();
+  return ids;
+}
+
+int screenshotsIn(const QJsonArray& records) {
+  int count = 0;
+  for (const QJsonValue& record : records)
+    count += record.toObject().value(QStringLiteral("screenshots")).toArray().size();
+  return count;
+}
+
+bool anySyncing(const QJsonArray& records) {
+  return std::any_of(records.begin(), records.end(), [](const QJsonValue& record) {
+    return record.toObject().value(QStringLiteral("status")).toString() == u"syncing";
+  });
+}
+
+// Where a kill landed.
+enum class Moment { Recording, Replay, ReplayStartUp, AfterFailedReplay, AfterReplay, Count };
+
+const char* nameOf(Moment moment) {
+  switch (moment) {
+    case Moment::Recording:
+      return "while recording";
+    case Moment::Replay:
+      return "while replaying";
+    case Moment::ReplayStartUp:
+      return "online, before the replay began";
+    case Moment::AfterFailedReplay:
+      return "online, after a replay that met a fault";
+    case Moment::AfterReplay:
+      return "online, after everything was replayed";
+    case Moment::Count:
+      break;
+  }
+  return "?";
+}
+
+// One test's run: the program in its own home folder, launched, driven and killed again and again.
+class ChaosRun {
+ public:
+  explicit ChaosRun(DesktopStage& stage) : m_stage(stage), m_prefs(m_home.path()), m_seed(configuredSeed()) {
+    m_random.seed(m_seed);
+  }
+
+  quint32 seed() const { return m_seed; }
+  int kills() const { return m_kills; }
+  QString failure() const { return m_failure; }
+  const RecordedWork& work() const { return m_work; }
+  QString screenshotFolder() const { return m_home.filePath(QStringLiteral("Documents/screenshots")); }
+
+  // Signs in online through onboarding to the home screen, which keeps the project list for the offline starts.
+  bool signIn();
+  // Reads where the controls are from a layout of the home screen.
+  bool learnControls();
+  // Offline: Start, sometimes Pause and Resume, then a kill at a random moment.
+  bool record();
+  // Online: the home screen replays what waits, and a kill comes at a random moment; sometimes with a fault.
+  bool replay();
+  // Online, with no fault and no kill, until nothing waits any more.
+  bool finish();
+
+  // Whether the next run records, so that there is always something to replay and records sometimes pile up.
+  bool shouldRecord();
+  QString summary() const;
+
+ private:
+  // The records as stored now, noted in the work seen; none (and a failure) when the file cannot be read.
+  std::optional<QJsonArray> stored();
+  bool fail(const QString& what);
+  void noteKill(Moment moment, const QString& detail);
+  // Launches offline and waits for the home screen; `window` is left empty when it does not show.
+  std::unique_ptr<DesktopProgram> launchOffline(QString* window);
+  bool waitUntilWindowGone();
+  // Polls the stored records until `done` holds or `timeout` passes; the last records read.
+  std::optional<QJsonArray> waitForStored(const std::function<bool(const QJsonArray&)>& done,
+                                          std::chrono::milliseconds timeout, bool* met);
+  // Scripts a fault for this replay; says which, or empty for none. `held` is set when a request will be held.
+  QString scriptFault(bool* held);
+
+  int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+  bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+  void pause(std::chrono::milliseconds ms) { QThread::msleep(ulong(ms.count())); }
+
+  DesktopStage& m_stage;
+  QTemporaryDir m_home;
+  ProgramPrefs m_prefs;
+  quint32 m_seed;
+  std::mt19937 m_random;
+  RecordedWork m_work;
+  HomeControls m_controls;
+  QString m_failure;
+  QByteArray m_lastOutput;
+
+  int m_kills = 0;
+  int m_byMoment[int(Moment::Count)] = {};
+  int m_records = 0;
+  int m_recordsSinceReplay = 0;
+  int m_replays = 0;
+  int m_faultedReplays = 0;
+  int m_heldReplays = 0;
+  int m_heldReplaysWaitedOut = 0;
+  int m_slowStarts = 0;
+  // How long a whole replay takes once it has begun, from those seen to the end; the kills aim within it.
+  double m_replayMs = 1500;
+};
+
+bool ChaosRun::fail(const QString& what) {
+  m_failure = what + QStringLiteral(" (seed %1, after %2 kills)").arg(m_seed).arg(m_kills);
+  if (!m_lastOutput.isEmpty()) m_failure += QStringLiteral("\nThe program's last lines:\n") + tail(m_lastOutput);
+  return false;
+}
+
+std::optional<QJsonArray> ChaosRun::stored() {
+  QString error;
+  const auto file = m_prefs.read(&error);
+  if (!file) {
+    fail(QStringLiteral("cannot read the program's preferences: ") + error);
+    return std::nullopt;
+  }
+  const auto records = ProgramPrefs::offlineSessions(*file, &error);
+  if (!records) {
+    fail(QStringLiteral("the program's stored offline sessions are damaged: ") + error);
+    return std::nullopt;
+  }
+  m_work.note(*records);
+  return records;
+}
+
+std::optional<QJsonArray> ChaosRun::waitForStored(const std::function<bool(const QJsonArray&)>& done,
+                                                  std::chrono::milliseconds timeout, bool* met) {
+  QElapsedTimer clock;
+  clock.start();
+  while (true) {
+    const auto records = stored();
+    if (!records) return std::nullopt;
+    *met = done(*records);
+    if (*met || clock.elapsed() >= timeout.count()) return records;
+    pause(15ms);
+  }
+}
+
+void ChaosRun::noteKill(Moment moment, const QString& detail) {
+  ++m_kills;
+  ++m_byMoment[int(moment)];
+  qInfo("kill %d %s%s", m_kills, nameOf(moment), qPrintable(detail.isEmpty() ? QString() : u": " + detail));
+}
+
+bool ChaosRun::waitUntilWindowGone() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 10000) {
+    if (m_stage.x.waitForWindow(kTitle, 50).isEmpty()) return true;
+  }
+  return fail(QStringLiteral("a killed program's window did not go"));
+}
+
+bool ChaosRun::signIn() {
+  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  DesktopWindow window(m_stage.x);
+  if (!window.find()) return fail(QStringLiteral("the window never showed for the sign-in"));
+  ScreenLayout onboarding;
+  if (!walkThroughOnboarding(window, onboarding)) return fail(QStringLiteral("the onboarding did not go through"));
+  bool kept = false;
+  QElapsedTimer clock;
+  clock.start();
+  while (!kept && clock.elapsed() < 20000) {
+    const auto file = m_prefs.read();
+    kept = file && ProgramPrefs::contains(*file, QStringLiteral("cached_projects"));
+    if (!kept) pause(100ms);
+  }
+  m_lastOutput = program.kill();
+  if (!kept) return fail(QStringLiteral("the home screen never kept the project list, so an offline start has none"));
+  return waitUntilWindowGone();
+}
+
+bool ChaosRun::learnControls() {
+  const auto controls = homeControls(m_stage);
+  if (!controls) return fail(QStringLiteral("the home screen's layout did not start or pause its session"));
+  m_controls = *controls;
+  return true;
+}
+
+bool ChaosRun::shouldRecord() {
+  QString error;
+  const auto file = m_prefs.read(&error);
+  const qsizetype waiting = file ? ProgramPrefs::offlineSessions(*file).value_or(QJsonArray()).size() : 0;
+  if (waiting == 0) return true;
+  // Now and then a second or third session is recorded before the first was replayed: the replay then takes several.
+  return waiting < 3 && m_recordsSinceReplay < 2 && chance(0.25);
+}
+
+std::unique_ptr<DesktopProgram> ChaosRun::launchOffline(QString* window) {
+  auto program = std::make_unique<DesktopProgram>(m_stage.x, m_home.path(), m_stage.service.origin(), kOffline);
+  window->clear();
+  const QString id = m_stage.x.waitForWindow(kTitle, 20000);
+  if (id.isEmpty()) return program;
+  // The window takes the home screen's size once the home screen has drawn its first frame.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 15000) {
+    if (m_stage.x.windowSize(id) == HomeScreen::kWindowSize) {
+      *window = id;
+      break;
+    }
+    pause(30ms);
+  }
+  return program;
+}
+
+bool ChaosRun::record() {
+  if (!waitUntilWindowGone()) return false;
+  const auto atLaunch = stored();
+  if (!atLaunch) return false;
+  const QSet<QString> known = localIdsOf(*atLaunch);
+  // Screenshots in the record this run starts; -1 while there is none.
+  const auto shotsOfNew = [&known](const QJsonArray& records) -> qsizetype {
+    for (const QJsonValue& record : records) {
+      if (!known.contains(record.toObject().value(QStringLiteral("localId")).toString())) {
+        return record.toObject().value(QStringLiteral("screenshots")).toArray().size();
+      }
+    }
+    return -1;
+  };
+
+  // The steps: 0 Start, 1 the first capture, then Pause and Resume in turns, each Resume followed by its capture.
+  // The kill follows one of them after a random delay; a step past the last is the last capture.
+  const int cycles = chance(0.5) ? 0 : uniform(1, 2);
+  const int killAfter = uniform(0, 2 + 2 * cycles);
+  const auto killDelay = std::chrono::milliseconds(uniform(0, killAfter == 0 ? 1200 : 1500));
+  QString last = QStringLiteral("Start");
+
+  // Picking a project is quick clicks; when they came too early for the screen, no session starts, and the start is
+  // tried again with more time between them.
+  std::unique_ptr<DesktopProgram> program;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 3) {
+      return fail(
+          QStringLiteral("an offline start never recorded a session: after picking the first project and "
+                         "pressing Start, no new record with a screenshot was stored"));
+    }
+    QString window;
+    program = launchOffline(&window);
+    if (window.isEmpty()) {
+      m_lastOutput = program->kill();
+      return fail(QStringLiteral("the offline program never showed its home screen"));
+    }
+    const auto gap = std::chrono::milliseconds(300 * (attempt + 1));
+    m_stage.x.click(window, m_controls.picker.x(), m_controls.picker.y());
+    pause(gap);
+    m_stage.x.click(window, m_controls.firstProject.x(), m_controls.firstProject.y());
+    pause(gap / 2);
+    m_stage.x.click(window, m_controls.start.x(), m_controls.start.y());
+    if (killAfter == 0) break;
+
+    bool captured = false;
+    if (!waitForStored([&](const QJsonArray& now) { return shotsOfNew(now) > 0; }, 8s, &captured)) return false;
+    if (!captured) {
+      m_lastOutput = program->kill();
+      ++m_slowStarts;
+      qInfo("an offline start left no record in time (attempt %d); trying again with slower clicks", attempt + 1);
+      if (!waitUntilWindowGone()) return false;
+      continue;
+    }
+    last = QStringLiteral("the first capture");
+
+    int step = 1;
+    for (int cycle = 1; cycle <= cycles && step < killAfter; ++cycle) {
+      pause(std::chrono::milliseconds(uniform(100, 600)));
+      m_stage.x.click(window, m_controls.pause.x(), m_controls.pause.y());
+      last = QStringLiteral("Pause %1").arg(cycle);
+      if (++step == killAfter) break;
+      pause(std::chrono::milliseconds(uniform(100, 600)));
+      const auto beforeResume = stored();
+      if (!beforeResume) return false;
+      const qsizetype shots = shotsOfNew(*beforeResume);
+      m_stage.x.click(window, m_controls.resume.x(), m_controls.resume.y());
+      last = QStringLiteral("Resume %1").arg(cycle);
+      if (++step == killAfter) break;
+      // Each Resume captures at once.
+      bool more = false;
+      if (!waitForStored([&](const QJsonArray& now) { return shotsOfNew(now) > shots; }, 8s, &more)) return false;
+      if (!more) {
+        m_lastOutput = program->kill();
+        return fail(QStringLiteral("Resume %1 of an offline session captured nothing new").arg(cycle));
+      }
+      last = QStringLiteral("the capture after Resume %1").arg(cycle);
+    }
+    break;
+  }
+  pause(killDelay);
+  m_lastOutput = program->kill();
+  const auto after = stored();
+  if (!after) return false;
+  noteKill(Moment::Recording, QStringLiteral("%1 ms after %2, %3 screenshots in the new record")
+                                  .arg(killDelay.count())
+                                  .arg(last)
+                                  .arg(std::max<qsizetype>(0, shotsOfNew(*after))));
+  ++m_records;
+  ++m_recordsSinceReplay;
+  return true;
+}
+
+QString ChaosRun::scriptFault(bool* held) {
+  *held = false;
+  DevService& service = m_stage.service;
+  const int pick = uniform(0, 99);
+  if (pick < 15 && m_heldReplays < kMaxHeldReplays) {
+    const QString path = chance(0.7) ? kScreenshots : kActivities;
+    const auto delay = kPastTheClientsTimeout + std::chrono::milliseconds(uniform(0, 1700));
+    if (!service.delayNext(path, delay)) return {};
+    *held = true;
+    ++m_heldReplays;
+    return QStringLiteral("%1 held %2 ms").arg(path).arg(delay.count());
+  }
+  if (pick < 35) {
+    const int count = uniform(1, 4);
+    if (!service.dropNext(kScreenshots, count)) return {};
+    return QStringLiteral("%1 dropped %2 times").arg(kScreenshots).arg(count);
+  }
+  const QString path = pick < 70 ? kScreenshots : pick < 85 ? kActivities : pick < 95 ? kStart : kStop;
+  const int status = std::array{500, 502, 503}[size_t(uniform(0, 2))];
+  const int count = uniform(1, 3);
+  if (!service.failNext(path, status, QStringLiteral("Scripted outage"), count)) return {};
+  return QStringLiteral("%1 answered %2 %3 times").arg(path).arg(status).arg(count);
+}
+
+bool ChaosRun::replay() {
+  const auto before = stored();
+  if (!before) return false;
+  const QByteArray atLaunch = QJsonDocument(*before).toJson(QJsonDocument::Compact);
+  const auto changed = [&atLaunch](const QJsonArray& now) {
+    return QJsonDocument(now).toJson(QJsonDocument::Compact) != atLaunch;
+  };
+
+  bool held = false;
+  QString fault;
+  if (chance(0.35)) {
+    fault = scriptFault(&held);
+    if (fault.isEmpty())
+      return fail(QStringLiteral("the service did not take a scripted fault: ") + m_stage.service.errorString());
+    ++m_faultedReplays;
+  }
+  // Mostly the kill aims at the replay itself, now and then at the start-up before it.
+  const bool atStartUp = chance(0.1);
+  std::chrono::milliseconds delay(uniform(0, int(m_replayMs * 1.25)));
+  if (held) {
+    // A held request keeps the replay waiting for the client's time-out: killed while it waits, or after the
+    // client gave up and sent the request again.
+    const bool waitOut = m_heldReplaysWaitedOut < kMaxHeldReplaysWaitedOut && chance(0.5);
+    if (waitOut) ++m_heldReplaysWaitedOut;
+    delay = waitOut ? std::chrono::milliseconds(uniform(10000, 13000)) : std::chrono::milliseconds(uniform(0, 3000));
+  }
+  if (atStartUp) delay = std::chrono::milliseconds(uniform(0, 800));
+
+  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  QElapsedTimer sinceLaunch;
+  sinceLaunch.start();
+  QElapsedTimer sinceBegin;
+  bool began = false;
+  bool over = false;
+  std::optional<QJsonArray> records;
+  // Watches the stored records: the replay begins when they first change and is over when none is left.
+  while (true) {
+    records = stored();
+    if (!records) return false;
+    if (!began && changed(*records)) {
+      began = true;
+      sinceBegin.start();
+    }
+    if (began && records->isEmpty()) {
+      over = true;
+      if (fault.isEmpty()) m_replayMs = 0.7 * m_replayMs + 0.3 * double(sinceBegin.elapsed());
+    }
+    const qint64 since = atStartUp ? sinceLaunch.elapsed() : began ? sinceBegin.elapsed() : -1;
+    if (since >= delay.count() || over) break;
+    if (!began && sinceLaunch.elapsed() > 30000) {
+      m_lastOutput = program.kill();
+      return fail(QStringLiteral("the online program never began to replay the %1 stored records").arg(before->size()));
+    }
+    pause(10ms);
+  }
+  m_lastOutput = program.kill();
+  const auto after = stored();
+  if (!after) return false;
+  // A kill before the end shows the replay takes at least that long.
+  if (began && !over && fault.isEmpty()) m_replayMs = std::max(m_replayMs, double(sinceBegin.elapsed()));
+  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+
+  Moment moment = Moment::ReplayStartUp;
+  if (after->isEmpty()) {
+    moment = Moment::AfterReplay;
+  } else if (changed(*after)) {
+    moment = anySyncing(*after) ? Moment::Replay : Moment::AfterFailedReplay;
+  }
+  noteKill(moment, QStringLiteral("%1 ms %2%3; %4 of %5 records left, %6 screenshots in them")
+                       .arg(began ? sinceBegin.elapsed() : sinceLaunch.elapsed())
+                       .arg(began ? QStringLiteral("into the replay") : QStringLiteral("after the launch"))
+                       .arg(fault.isEmpty() ? QString() : QStringLiteral(", with ") + fault)
+                       .arg(after->size())
+                       .arg(before->size())
+                       .arg(screenshotsIn(*after)));
+  ++m_replays;
+  m_recordsSinceReplay = 0;
+  return true;
+}
+
+bool ChaosRun::finish() {
+  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+  const auto before = stored();
+  if (!before) return false;
+  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  bool replayed = false;
+  const auto records = waitForStored([](const QJsonArray& now) { return now.isEmpty(); }, 60s, &replayed);
+  const bool running = program.isRunning();
+  m_lastOutput = program.stop();
+  if (!records) return false;
+  if (!running) return fail(QStringLiteral("the last, unkilled program ended by itself"));
+  if (!replayed) {
+    return fail(QStringLiteral("the last, unkilled run left records waiting: ") +
+                QString::fromUtf8(QJsonDocument(*records).toJson(QJsonDocument::Compact)).left(2000));
+  }
+  qInfo("the last run replayed the %lld records left", qlonglong(before->size()));
+  return true;
+}
+
+QString ChaosRun::summary() const {
+  QStringList moments;
+  for (int i = 0; i < int(Moment::Count); ++i)
+    moments << QStringLiteral("%1 %2").arg(m_byMoment[i]).arg(nameOf(Moment(i)));
+  return QStringLiteral(
+             "%1 kills (%2); %3 sessions recorded offline, %4 replay runs (%5 with a scripted fault, %6 "
+             "holding a request past the client's time-out), %7 offline starts clicked again")
+      .arg(m_kills)
+      .arg(moments.join(QStringLiteral(", ")))
+      .arg(m_records)
+      .arg(m_replays)
+      .arg(m_faultedReplays)
+      .arg(m_heldReplays)
+      .arg(m_slowStarts);
+}
+
+}  // namespace
+
+class TestOfflineChaos : public DesktopSuite {
+  Q_OBJECT
+
+ private slots:
+  void killedAtRandomItLosesAndRepeatsNothing() {
+    QVERIFY2(QProcess::execute(kOffline.first(), kOffline.mid(1) + QStringList{QStringLiteral("true")}) == 0,
+             "`unshare -rn` cannot give the program a network of its own here");
+    ChaosRun run(stage());
+    const int kills = configuredKills();
+    qInfo("%d kills, seed %u", kills, run.seed());
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY2(run.signIn(), qPrintable(run.failure()));
+    QVERIFY2(run.learnControls(), qPrintable(run.failure()));
+    while (run.kills() < kills) {
+      const bool ok = run.shouldRecord() ? run.record() : run.replay();
+      QVERIFY2(ok, qPrintable(run.failure()));
+    }
+    QVERIFY2(run.finish(), qPrintable(run.failure()));
+    qInfo("%s, in %lld s", qPrintable(run.summary()), clock.elapsed() / 1000);
+
+    const QJsonArray timeLogs = stage().service.timeLogs();
+    QVERIFY2(!timeLogs.isEmpty(), qPrintable(stage().service.errorString()));
+    const QStringList faults = run.work().faultsIn(timeLogs);
+    qInfo(
+        "checked: %lld screenshots and %lld activity windows recorded in the records seen, against the %lld time "
+        "logs on the service: each received exactly once, none lost, none unknown",
+        qlonglong(run.work().screenshots()), qlonglong(run.work().windows()), qlonglong(timeLogs.size()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+    QStringList open;
+    for (const QJsonValue& log : timeLogs) {
+      const QString status = log.toObject().value(QStringLiteral("status")).toString();
+      if (status != u"stopped") open << log.toObject().value(QStringLiteral("id")).toString() + u' ' + status;
+    }
+    qInfo("checked: every time log the replays opened was stopped");
+    QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("time logs left open: ") + open.join(u", ")));
+
+    const QStringList left = run.work().leftIn(run.screenshotFolder());
+    qInfo("checked: no stored record is left, and no replayed screenshot file is left in the screenshot folder");
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("replayed screenshot files left behind: ") + left.join(u", ")));
+    QVERIFY2(run.work().screenshots() > 0, "no screenshot was ever recorded: the run tested nothing");
+  }
+};
+
+QTEST_MAIN(TestOfflineChaos)
+#include "test_offline_chaos.moc"
