@@ -35,10 +35,10 @@ QCoro::Task<> SyncManager::syncAll() {
   const QList<SessionRecord> pending = m_store.pending();
   if (pending.isEmpty()) co_return;
   const QPointer<SyncManager> self(this);
+  // The first session's figures follow at once: no screen shows a "Session 0".
   m_progress.isSyncing = true;
   m_progress.totalSessions = int(pending.size());
   m_progress.currentSessionIndex = 0;
-  emit changed();
 
   const auto replayed = co_await attempt(syncEach(pending));
   if (!self) co_return;
