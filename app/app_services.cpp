@@ -52,8 +52,11 @@ QCoro::Task<> AppServices::registerServices() {
   m_locator.registerFactory<ProjectsApi>([&api] { return std::make_unique<ProjectsApi>(api); });
   m_locator.registerFactory<TrackingApi>([&api] { return std::make_unique<TrackingApi>(api); });
   ServiceLocator& locator = m_locator;
-  m_locator.registerFactory<SyncManager>(
-      [&locator] { return std::make_unique<SyncManager>(locator.get<TrackingApi>()); });
+  StorageService& storage = m_storage;
+  const Clock& clock = m_ports.clock;
+  m_locator.registerFactory<SyncManager>([&locator, &storage, &clock] {
+    return std::make_unique<SyncManager>(locator.get<TrackingApi>(), storage, clock);
+  });
   co_return;
 }
 

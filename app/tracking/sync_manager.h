@@ -1,34 +1,53 @@
 #pragma once
 
+#include "offline_session_store.h"
 #include "sync_progress.h"
+#include "time_log.h"
 
 #include <QCoroTask>
 #include <QObject>
 
+#include <optional>
+
 namespace vantrel {
 
+class Clock;
+class StorageService;
 class TrackingApi;
 
-// Replays sessions recorded offline; observable by the screens.
+// Replays the sessions recorded offline, one after the other: opens a time log for each, uploads its screenshots,
+// sends its activity windows, stops the time log, then deletes its files and its record. Every step's outcome is
+// stored before the next one, so a run cut short (a kill, a failure) goes on where it stopped: no time log is opened
+// twice and no screenshot sent twice.
 class SyncManager : public QObject {
   Q_OBJECT
 
  public:
-  explicit SyncManager(TrackingApi& trackingApi, QObject* parent = nullptr)
-      : QObject(parent), m_trackingApi(trackingApi) {}
+  SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock, QObject* parent = nullptr);
 
   // A replay is running: no session may start until it ends.
   bool isSyncing() const { return m_progress.isSyncing; }
   const SyncProgress& progress() const { return m_progress; }
 
-  // Replays every stored session that waits for it. Nothing is recorded offline yet, so there is nothing to send.
-  QCoro::Task<> syncAll() { co_return; }
+  // Replays every stored session that waits for it; returns at once when a replay already runs.
+  QCoro::Task<> syncAll();
 
  signals:
   void changed();
 
  private:
+  QCoro::Task<> syncEach(QList<SessionRecord> records);
+  QCoro::Task<> syncSession(SessionRecord record);
+  // The new time log's id; none when the service would not open one.
+  QCoro::Task<std::optional<QString>> startServerTimeLog(QString projectId);
+  QCoro::Task<TimeLogEnvelope> stopThenStart(QString projectId);
+  static std::optional<QString> timeLogIdOf(const TimeLogEnvelope& envelope);
+  // A step failed: the record waits for the next run.
+  QCoro::Task<> giveBack(SessionRecord record);
+  void countUploaded(const SessionRecord& record);
+
   TrackingApi& m_trackingApi;
+  OfflineSessionStore m_store;
   SyncProgress m_progress;
 };
 

@@ -38,7 +38,8 @@ TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
       m_deps(deps),
       m_projectCache(deps.storage),
       m_sessionStorage(deps.storage, deps.clock),
-      m_outbox(deps.storage, deps.clock, deps.trackingApi) {
+      m_outbox(deps.storage, deps.clock, deps.trackingApi),
+      m_offlineStore(deps.storage, deps.clock) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
@@ -125,16 +126,20 @@ QCoro::Task<> TrackerProvider::start() {
     co_return;
   }
   // The project is taken now: the user may pick another one while the start is on its way.
-  const QString projectId = *m_selectedProject->id;
+  const Project project = *m_selectedProject;
   m_isStarting = true;
   notifyChanged();
 
   co_await purgeScreenshotFolder();
-  if (co_await m_deps.connectivity.isOnline()) {
-    const auto started = co_await attempt(openOnlineSession(projectId));
+  const bool online = co_await m_deps.connectivity.isOnline();
+  if (m_deps.sync.isSyncing()) {
+    // A replay began while this start waited: its stop would close the time log this start opens.
+    setError(QStringLiteral("Syncing earlier offline work — try again in a moment"));
+  } else if (online) {
+    const auto started = co_await attempt(openOnlineSession(*project.id));
     if (!started) startFailed(started);
   } else {
-    const auto started = co_await attempt(startOfflineSession());
+    const auto started = co_await attempt(startOfflineSession(project));
     if (!started) startFailed(started);
   }
 
@@ -220,10 +225,32 @@ QCoro::Task<> TrackerProvider::end() {
   m_startedAt.reset();
   m_lastScreenshotAt.reset();
   ++m_transitions;
+  if (m_offlineSession) {
+    co_await endOfflineSession(duration_cast<Seconds>(duration).count());
+    co_return;
+  }
+  m_endedOfflineProject.reset();
   removeLiveSession();
   notifyChanged();
   const auto sent = co_await attempt(m_deps.trackingApi.stop());
   if (!sent) logFailure(QStringLiteral("stop tracking failed: "), sent);
+}
+
+QCoro::Task<> TrackerProvider::endOfflineSession(qint64 elapsedSeconds) {
+  // The live record stays: it is overwritten by the next session, or removed by the timesheet's submission.
+  SessionRecord ended = *std::exchange(m_offlineSession, std::nullopt);
+  ended.endedAt = m_deps.clock.now();
+  ended.elapsedSeconds = elapsedSeconds;
+  ended.status = SessionRecord::kPendingSync;
+  Project project;
+  project.id = ended.projectId;
+  project.name = ended.projectName;
+  m_endedOfflineProject = project;
+  const QPointer<TrackerProvider> self(this);
+  co_await m_offlineStore.upsert(std::move(ended));
+  if (!self) co_return;
+  notifyChanged();
+  startDetached(trySync(), kTag);
 }
 
 QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
@@ -236,11 +263,13 @@ QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
   m_lastSessionStartedAt.reset();
   m_status = TimerStatus::active;
   ++m_transitions;
+  // The ended record may be on its way to the service already: what follows is kept in a record of its own.
+  if (m_endedOfflineProject) m_offlineSession = newOfflineRecord(*std::exchange(m_endedOfflineProject, std::nullopt));
   startTicker();
   startCaptureSchedule();
   saveLiveSession();
   notifyChanged();
-  co_return;
+  if (m_offlineSession) co_await m_offlineStore.upsert(*m_offlineSession);
 }
 
 QCoro::Task<> TrackerProvider::submitTimesheet() {
@@ -251,6 +280,7 @@ QCoro::Task<> TrackerProvider::submitTimesheet() {
   m_lastSessionDuration = Duration(0);
   m_lastSessionStartedAt.reset();
   m_sessionScreenshots.clear();
+  m_endedOfflineProject.reset();
   ++m_transitions;
   removeLiveSession();
   notifyChanged();
@@ -328,10 +358,19 @@ QCoro::Task<> TrackerProvider::endUnendedAndStartNew() {
 }
 
 QCoro::Task<> TrackerProvider::trySync() {
-  if (m_status == TimerStatus::active || m_status == TimerStatus::paused) co_return;
-  if (m_deps.sync.isSyncing()) co_return;
+  if (!mayReplay()) co_return;
+  const QPointer<TrackerProvider> self(this);
   if (!co_await m_deps.connectivity.isOnline()) co_return;
+  // A session may have started while the answer was on its way; its record is recording, not left over.
+  if (!self || !mayReplay()) co_return;
+  co_await m_offlineStore.markRecordingAsPending();
+  if (!self || !mayReplay() || !m_offlineStore.hasPending()) co_return;
   co_await m_deps.sync.syncAll();
+}
+
+bool TrackerProvider::mayReplay() const {
+  const bool running = m_status == TimerStatus::active || m_status == TimerStatus::paused;
+  return !running && !m_isStarting && !m_deps.sync.isSyncing();
 }
 
 QCoro::Task<> TrackerProvider::refreshScreenshotInterval() {
@@ -394,7 +433,13 @@ QCoro::Task<> TrackerProvider::captureTick() {
   if (!stillRunning()) co_return;
   ActivityWindow window = m_deps.inputMonitor.closeWindow(activeApp);
   // Zeros from a session that cannot count would tell the service the user sat idle: better no window at all.
-  if (timeLogId && m_deps.inputMonitor.canCount()) co_await sendActivityWindow(*timeLogId, std::move(window));
+  if (m_deps.inputMonitor.canCount()) {
+    if (m_offlineSession) {
+      co_await recordWindow(std::move(window));
+    } else if (timeLogId) {
+      co_await sendActivityWindow(*timeLogId, std::move(window));
+    }
+  }
   // No screenshot of a break.
   if (!stillRunning()) co_return;
 
@@ -408,12 +453,35 @@ QCoro::Task<> TrackerProvider::captureTick() {
     m_sessionScreenshots << file;
     log(QString(), u"Captured screenshot " % QString::number(j + 1) % u'/' % QString::number(files.size()) % u": " %
                        file % u" (activeApp: " % appText % u')');
-    if (timeLogId) {
+    if (timeLogId && !m_offlineSession) {
       ScreenshotUpload upload{*timeLogId, capturedAt, activeApp, m_deps.timezone.resolveTimezone(), file};
       startDetached(uploadScreenshot(std::move(upload)), kTag);
     }
   }
-  notifyChanged();
+  if (m_offlineSession) co_await recordScreenshots(files, capturedAt, activeApp);
+  if (self) notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::recordWindow(ActivityWindow window) {
+  m_offlineSession->activities << std::move(window);
+  co_await m_offlineStore.upsert(*m_offlineSession);
+}
+
+QCoro::Task<> TrackerProvider::recordScreenshots(QStringList files, QDateTime capturedAt,
+                                                 std::optional<QString> activeApp) {
+  const QString timezone = m_deps.timezone.resolveTimezone();
+  for (qsizetype j = 0; j < files.size(); ++j) {
+    ScreenshotRecord screenshot;
+    screenshot.filePath = files[j];
+    screenshot.capturedAt = capturedAt;
+    screenshot.activeApp = activeApp;
+    screenshot.timezone = timezone;
+    screenshot.monitorIndex = j;
+    screenshot.monitorCount = files.size();
+    m_offlineSession->screenshots << std::move(screenshot);
+  }
+  // One write for the whole capture: a kill leaves all of its files recorded, or none (the next purge takes those).
+  co_await m_offlineStore.upsert(*m_offlineSession);
 }
 
 QCoro::Task<> TrackerProvider::sendActivityWindow(QString timeLogId, ActivityWindow window) {
@@ -467,13 +535,39 @@ void TrackerProvider::removeLiveSession() {
 }
 
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
-  co_await m_deps.screenshots.purge(m_outbox.files());
+  co_await m_deps.screenshots.purge(m_outbox.files() + m_offlineStore.unuploadedFiles());
 }
 
-QCoro::Task<> TrackerProvider::startOfflineSession() {
-  // Until sessions can be kept on this computer, a start without the service is a failed start.
-  throw std::runtime_error("the service cannot be reached, and sessions are not yet recorded offline");
-  co_return;
+QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
+  m_timeLogId.reset();
+  m_offlineSession = newOfflineRecord(project);
+  m_endedOfflineProject.reset();
+  m_status = TimerStatus::active;
+  m_startedAt = m_offlineSession->startedAt;
+  m_elapsedBase = Duration(0);
+  m_segmentStart = m_deps.clock.steadyNow();
+  m_sessionScreenshots.clear();
+  m_lastScreenshotAt.reset();
+  ++m_transitions;
+  startTicker();
+  startCaptureSchedule();
+  co_await m_offlineStore.upsert(*m_offlineSession);
+}
+
+SessionRecord TrackerProvider::newOfflineRecord(const Project& project) const {
+  SessionRecord record;
+  const QDateTime now = m_deps.clock.now();
+  // Two records never share an id, even when made within one clock reading: the second would replace the first.
+  QSet<QString> taken;
+  for (const SessionRecord& kept : m_offlineStore.loadAll()) taken.insert(kept.localId);
+  qint64 micros = now.toMSecsSinceEpoch() * 1000;
+  while (taken.contains(u"local_" % QString::number(micros))) ++micros;
+  record.localId = u"local_" % QString::number(micros);
+  record.projectId = project.id.value_or(QString());
+  record.projectName = project.name;
+  record.startedAt = now;
+  record.status = SessionRecord::kRecording;
+  return record;
 }
 
 // --- What the screens show

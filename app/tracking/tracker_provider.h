@@ -3,6 +3,7 @@
 #include "core/outcome.h"
 #include "core/state_holder.h"
 #include "core/timers.h"
+#include "offline_session_store.h"
 #include "project.h"
 #include "project_cache.h"
 #include "sampling_outbox.h"
@@ -161,13 +162,21 @@ class TrackerProvider : public StateHolder {
   QCoro::Task<> purgeScreenshotFolder();
   // Counts input from now on and samples at once, then every screenshot interval.
   void startCaptureSchedule();
-  // The seam the offline work fills in: a session recorded without the service.
-  QCoro::Task<> startOfflineSession();
+  // A session recorded on this computer, replayed to the service once it can be reached and nothing runs.
+  QCoro::Task<> startOfflineSession(Project project);
+  SessionRecord newOfflineRecord(const Project& project) const;
+  // Closes the tick's window into the record being kept offline.
+  QCoro::Task<> recordWindow(ActivityWindow window);
+  QCoro::Task<> recordScreenshots(QStringList files, QDateTime capturedAt, std::optional<QString> activeApp);
+  QCoro::Task<> endOfflineSession(qint64 elapsedSeconds);
+  // A replay stops and opens time logs of the user: it must never overlap a session or a start.
+  bool mayReplay() const;
 
   Deps m_deps;
   ProjectCache m_projectCache;
   SessionStorage m_sessionStorage;
   SamplingOutbox m_outbox;
+  OfflineSessionStore m_offlineStore;
 
   QList<Project> m_projects;
   std::optional<Project> m_selectedProject;
@@ -189,6 +198,8 @@ class TrackerProvider : public StateHolder {
   QStringList m_sessionScreenshots;
   std::optional<QDateTime> m_lastScreenshotAt;
   std::optional<SessionRecord> m_offlineSession;
+  // The project of the session that just ended when it was kept offline: reopening it goes on recording offline.
+  std::optional<Project> m_endedOfflineProject;
   bool m_isStarting = false;
   bool m_hasUnendedSession = false;
   std::optional<QString> m_unendedTimeLogId;

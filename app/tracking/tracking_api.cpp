@@ -4,6 +4,7 @@
 #include "core/date_time_forms.h"
 #include "core/logger.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace vantrel {
@@ -35,14 +36,20 @@ QCoro::Task<> TrackingApi::submit(QString timeLogId) {
   co_await post(QStringLiteral("/api/v1/me/tracking/submit"), std::move(body));
 }
 
+QString TrackingApi::idempotencyKey(const QByteArray& content) {
+  return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
 QCoro::Task<> TrackingApi::sendActivities(QString timeLogId, QList<ActivityWindow> windows) {
   Json activities = Json::array();
   for (const ActivityWindow& window : windows) activities.push_back(window.toJson());
   Json body = Json::object();
   body["timeLogId"] = timeLogId.toStdString();
   body["activities"] = std::move(activities);
-  const QString answer = co_await m_apiClient.send(
-      ApiRequest::post(QStringLiteral("/api/v1/me/tracking/activities")).json(std::move(body)));
+  const QString key = idempotencyKey(QByteArray::fromStdString(body.dump()));
+  ApiRequest request = ApiRequest::post(QStringLiteral("/api/v1/me/tracking/activities")).json(std::move(body));
+  request.setHeader(kIdempotencyKey, key);
+  const QString answer = co_await m_apiClient.send(std::move(request));
   ApiResponse::parse(answer);
 }
 
@@ -60,8 +67,11 @@ QCoro::Task<> TrackingApi::uploadScreenshot(ScreenshotUpload upload) {
   for (const auto& [name, value] : form.fields) fields << u'(' % name % u", " % value % u')';
   log(QString(), u"FORMDATA FOR SCREENSHOT UPLOAD: [" % fields.join(u", ") % u"] and file: [(file, " %
                      QFileInfo(form.filePath).fileName() % u")]");
-  const QString answer = co_await m_apiClient.send(
-      ApiRequest::post(QStringLiteral("/api/v1/me/tracking/screenshots")).form(std::move(form)));
+  // A file name is unique to its capture: the same file sent again to the same time log is the same upload.
+  const QString key = idempotencyKey((upload.timeLogId % u'\n' % QFileInfo(upload.filePath).fileName()).toUtf8());
+  ApiRequest request = ApiRequest::post(QStringLiteral("/api/v1/me/tracking/screenshots")).form(std::move(form));
+  request.setHeader(kIdempotencyKey, key);
+  const QString answer = co_await m_apiClient.send(std::move(request));
   ApiResponse::parse(answer);
 }
 

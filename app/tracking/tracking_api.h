@@ -44,6 +44,11 @@ class TrackingApi {
   QCoro::Task<> sendActivities(QString timeLogId, QList<ActivityWindow> windows);
   QCoro::Task<> uploadScreenshot(ScreenshotUpload upload);
 
+  // Sent with every sample: a sample the service took but whose answer never arrived (a time-out, a kill) goes
+  // again, and the service answers the repeat without keeping it twice. The key is the sample's content, hashed.
+  static inline const QString kIdempotencyKey = QStringLiteral("Idempotency-Key");
+  static QString idempotencyKey(const QByteArray& content);
+
  private:
   // A POST whose answer is read as the plain envelope and otherwise ignored.
   QCoro::Task<> post(QString path, std::optional<Json> body);

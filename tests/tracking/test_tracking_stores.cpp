@@ -2,6 +2,7 @@
 #include "fixed_app_paths.h"
 #include "log_capture.h"
 #include "shell/storage_service.h"
+#include "tracking/offline_session_store.h"
 #include "tracking/project_cache.h"
 #include "tracking/session_storage.h"
 #include "virtual_time.h"
@@ -13,8 +14,10 @@
 #include <memory>
 
 using vantrel::LiveSession;
+using vantrel::OfflineSessionStore;
 using vantrel::Project;
 using vantrel::ProjectCache;
+using vantrel::SessionRecord;
 using vantrel::SessionStorage;
 using vantrel::StorageService;
 using vantrel::test::awaitTask;
@@ -28,6 +31,8 @@ const QString kProjectsKey = QStringLiteral("cached_projects");
 const QString kLiveKey = QStringLiteral("live_session");
 const QString kProjectsFailed = QStringLiteral("cached projects decode failed: ");
 const QString kLiveFailed = QStringLiteral("live session decode failed: ");
+const QString kOfflineKey = QStringLiteral("offline_sessions");
+const QString kOfflineFailed = QStringLiteral("offline sessions decode failed: ");
 // A token-like value planted in damaged records: the log must never repeat a stored value.
 const QString kSecret = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.secret.sig");
 
@@ -49,6 +54,21 @@ QList<Project> twoProjects() {
   borealis.id = QStringLiteral("p-2");
   borealis.status = QStringLiteral("archived");
   return {atlas, borealis};
+}
+
+SessionRecord offlineRecord(const QString& localId, const QString& status) {
+  SessionRecord record;
+  record.localId = localId;
+  record.projectId = QStringLiteral("p-1");
+  record.startedAt = QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::LocalTime);
+  record.status = status;
+  return record;
+}
+
+QStringList idsOf(const QList<SessionRecord>& records) {
+  QStringList ids;
+  for (const SessionRecord& record : records) ids << record.localId;
+  return ids;
 }
 
 QString nestedDeeperThanReadable(const QString& inner) {
@@ -192,6 +212,75 @@ class TestTrackingStores : public QObject {
     LogCapture logs;
     QCOMPARE(SessionStorage(m_store->storage, m_time).load(), std::nullopt);
     checkOneLineWithoutTheValue(logs, kLiveFailed, QStringLiteral("SessionStorage"));
+  }
+
+  void offlineSessionsKeepTheirOrder() {
+    OfflineSessionStore store(m_store->storage, m_time);
+    awaitTask(store.upsert(offlineRecord(QStringLiteral("local_1"), SessionRecord::kRecording)));
+    awaitTask(store.upsert(offlineRecord(QStringLiteral("local_2"), SessionRecord::kSyncing)));
+    awaitTask(store.upsert(offlineRecord(QStringLiteral("local_3"), SessionRecord::kPendingSync)));
+    SessionRecord changed = offlineRecord(QStringLiteral("local_1"), SessionRecord::kRecording);
+    changed.elapsedSeconds = 42;
+    awaitTask(store.upsert(changed));
+    QCOMPARE(idsOf(store.loadAll()), QStringList({"local_1", "local_2", "local_3"}));
+    QCOMPARE(store.loadAll().first().elapsedSeconds, 42);
+    // A replay cut short left local_2 "syncing": it is replayed again.
+    QCOMPARE(idsOf(store.pending()), QStringList({"local_2", "local_3"}));
+
+    awaitTask(store.remove(QStringLiteral("local_2")));
+    QCOMPARE(idsOf(store.loadAll()), QStringList({"local_1", "local_3"}));
+    m_store.reset();
+    m_store = std::make_unique<Store>(m_dir.path());
+    QCOMPARE(idsOf(OfflineSessionStore(m_store->storage, m_time).loadAll()), QStringList({"local_1", "local_3"}));
+  }
+
+  void aSessionLeftRecordingWaitsForTheReplay() {
+    OfflineSessionStore store(m_store->storage, m_time);
+    SessionRecord ended = offlineRecord(QStringLiteral("local_1"), SessionRecord::kRecording);
+    ended.endedAt = m_time.now().addSecs(-60);
+    awaitTask(store.upsert(ended));
+    awaitTask(store.upsert(offlineRecord(QStringLiteral("local_2"), SessionRecord::kRecording)));
+    awaitTask(store.markRecordingAsPending());
+    const QList<SessionRecord> records = store.loadAll();
+    QCOMPARE(records[0].status, SessionRecord::kPendingSync);
+    QCOMPARE(records[0].endedAt, ended.endedAt);  // an end already known stays
+    QCOMPARE(records[1].status, SessionRecord::kPendingSync);
+    QCOMPARE(records[1].endedAt, m_time.now());
+
+    // Nothing left recording: nothing written.
+    const QString before = *m_store->storage.getString(kOfflineKey);
+    m_time.advance(std::chrono::seconds(5));
+    awaitTask(store.markRecordingAsPending());
+    QVERIFY(m_store->storage.getString(kOfflineKey)->isSharedWith(before));
+  }
+
+  // The stored sessions are someone's unsent work: one that cannot be read is set aside, never written over.
+  void damagedOfflineSessionsAreKeptAside_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("not JSON") << QString(u"offline " % kSecret);
+    QTest::newRow("an object") << QString(u"{\"localId\":\"" % kSecret % u"\"}");
+    QTest::newRow("a record of the wrong type") << QString(u"[{\"localId\":7,\"projectName\":\"" % kSecret % u"\"}]");
+    QTest::newRow("a screenshot of the wrong type") << QStringLiteral(R"([{"localId":"local_1","screenshots":[5]}])");
+    QTest::newRow("nested too deep") << nestedDeeperThanReadable(u'"' % kSecret % u'"');
+  }
+  void damagedOfflineSessionsAreKeptAside() {
+    QFETCH(QString, stored);
+    QVERIFY(awaitTask(m_store->storage.setString(kOfflineKey, stored)));
+    OfflineSessionStore store(m_store->storage, m_time);
+    LogCapture logs;
+    QVERIFY(store.loadAll().isEmpty());
+    checkOneLineWithoutTheValue(logs, kOfflineFailed, QStringLiteral("OfflineSessionStore"));
+
+    awaitTask(store.upsert(offlineRecord(QStringLiteral("local_9"), SessionRecord::kRecording)));
+    QCOMPARE(m_store->storage.getString(OfflineSessionStore::kUnreadableKey), stored);
+    QCOMPARE(idsOf(store.loadAll()), QStringList({"local_9"}));
+
+    // A second damaged value does not take the place of the first.
+    QVERIFY(awaitTask(m_store->storage.setString(kOfflineKey, QStringLiteral("{"))));
+    awaitTask(store.remove(QStringLiteral("local_9")));
+    QCOMPARE(m_store->storage.getString(OfflineSessionStore::kUnreadableKey), stored);
+    QVERIFY(m_store->storage.containsKey(OfflineSessionStore::kUnreadableKey + u'_' +
+                                         QString::number(m_time.now().toMSecsSinceEpoch())));
   }
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "session_record.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+class Clock;
+class StorageService;
+
+// The sessions recorded without the service, under "offline_sessions" as one JSON array in the order they began.
+// Every operation reads the stored value, changes it and writes it back whole, so two stores over the same storage
+// never disagree.
+//
+// A stored value that cannot be read is not overwritten: it would take every session in it along. It is moved aside
+// under "offline_sessions_unreadable" (logged), and the store goes on from an empty list.
+class OfflineSessionStore {
+ public:
+  static inline const QString kKey = QStringLiteral("offline_sessions");
+  static inline const QString kUnreadableKey = QStringLiteral("offline_sessions_unreadable");
+
+  OfflineSessionStore(StorageService& storage, const Clock& clock) : m_storage(storage), m_clock(clock) {}
+
+  QList<SessionRecord> loadAll() const;
+  QCoro::Task<> saveAll(QList<SessionRecord> records);
+  // Replaces the first record with the same localId, or appends it.
+  QCoro::Task<> upsert(SessionRecord record);
+  QCoro::Task<> remove(QString localId);
+  // The records waiting for a replay ("pendingSync", or "syncing" when a replay was cut short), in stored order.
+  QList<SessionRecord> pending() const;
+  bool hasPending() const { return !pending().isEmpty(); }
+  // A "recording" record outlived its session (the app was quit or killed): it waits for a replay from now on.
+  QCoro::Task<> markRecordingAsPending();
+  // The unuploaded screenshot files of every record: the screenshot folder's purge spares them.
+  QSet<QString> unuploadedFiles() const;
+
+ private:
+  struct Stored {
+    QList<SessionRecord> records;
+    // The stored text when it could not be read.
+    std::optional<QString> unreadable;
+  };
+  Stored read() const;
+  QCoro::Task<> write(std::optional<QString> unreadable, QList<SessionRecord> records);
+
+  StorageService& m_storage;
+  const Clock& m_clock;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,159 @@
+#include "sync_manager.h"
+
+#include "core/logger.h"
+#include "core/outcome.h"
+#include "tracking_api.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace vantrel {
+namespace {
+
+const QString kTag = QStringLiteral("SyncManager");
+
+void logFailure(const QString& what, const StepFailure& failure) {
+  log(kTag, what % failure.error(), failure.error(), failure.trace());
+}
+
+// Only a regular file is ours to send or delete: whatever else took its name (a link, a folder) is left alone.
+bool isScreenshotFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && !info.isSymLink();
+}
+
+}  // namespace
+
+SyncManager::SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock, QObject* parent)
+    : QObject(parent), m_trackingApi(trackingApi), m_store(storage, clock) {}
+
+QCoro::Task<> SyncManager::syncAll() {
+  if (m_progress.isSyncing) co_return;
+  const QList<SessionRecord> pending = m_store.pending();
+  if (pending.isEmpty()) co_return;
+  const QPointer<SyncManager> self(this);
+  // The first session's figures follow at once: no screen shows a "Session 0".
+  m_progress.isSyncing = true;
+  m_progress.totalSessions = int(pending.size());
+  m_progress.currentSessionIndex = 0;
+
+  const auto replayed = co_await attempt(syncEach(pending));
+  if (!self) co_return;
+  if (!replayed) logFailure(QStringLiteral("offline sync failed: "), replayed);
+
+  m_progress.isSyncing = false;
+  m_progress.currentSessionIndex = 0;
+  m_progress.totalSessions = 0;
+  emit changed();
+}
+
+QCoro::Task<> SyncManager::syncEach(QList<SessionRecord> records) {
+  const QPointer<SyncManager> self(this);
+  for (SessionRecord& record : records) {
+    ++m_progress.currentSessionIndex;
+    countUploaded(record);
+    m_progress.totalScreenshots = int(record.screenshots.size());
+    emit changed();
+    co_await syncSession(std::move(record));
+    if (!self) co_return;
+  }
+}
+
+QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
+  const QPointer<SyncManager> self(this);
+  record.status = SessionRecord::kSyncing;
+  co_await m_store.upsert(record);
+
+  if (!record.serverTimeLogId) {
+    const std::optional<QString> id = co_await startServerTimeLog(record.projectId);
+    if (!self) co_return;
+    if (!id) {
+      co_await giveBack(record);
+      co_return;
+    }
+    record.serverTimeLogId = id;
+    co_await m_store.upsert(record);
+  }
+
+  for (ScreenshotRecord& screenshot : record.screenshots) {
+    if (screenshot.uploaded) continue;
+    if (isScreenshotFile(screenshot.filePath)) {
+      ScreenshotUpload upload{*record.serverTimeLogId, screenshot.capturedAt, screenshot.activeApp,
+                              screenshot.timezone.value_or(QString()), screenshot.filePath};
+      const auto sent = co_await attempt(m_trackingApi.uploadScreenshot(std::move(upload)));
+      if (!self) co_return;
+      if (!sent) {
+        logFailure(QStringLiteral("offline screenshot upload failed: "), sent);
+        co_await giveBack(record);
+        co_return;
+      }
+    }
+    // A file deleted by hand cannot be sent again: it counts as done.
+    screenshot.uploaded = true;
+    co_await m_store.upsert(record);
+    if (!self) co_return;
+    countUploaded(record);
+    emit changed();
+  }
+
+  if (!record.activities.isEmpty() && !record.activitiesSynced) {
+    const auto sent = co_await attempt(m_trackingApi.sendActivities(*record.serverTimeLogId, record.activities));
+    if (!self) co_return;
+    if (!sent) {
+      logFailure(QStringLiteral("offline activities submit failed: "), sent);
+      co_await giveBack(record);
+      co_return;
+    }
+    record.activitiesSynced = true;
+    co_await m_store.upsert(record);
+  }
+
+  const auto stopped = co_await attempt(m_trackingApi.stop());
+  if (!self) co_return;
+  if (!stopped) logFailure(QStringLiteral("offline session stop failed: "), stopped);
+
+  for (const ScreenshotRecord& screenshot : record.screenshots) {
+    if (isScreenshotFile(screenshot.filePath)) QFile::remove(screenshot.filePath);
+  }
+  co_await m_store.remove(record.localId);
+}
+
+QCoro::Task<std::optional<QString>> SyncManager::startServerTimeLog(QString projectId) {
+  const auto opened = co_await attempt(m_trackingApi.start(projectId));
+  if (opened) co_return timeLogIdOf(*opened);
+  logFailure(QStringLiteral("offline session start failed: "), opened);
+  const QString text = opened.error().toLower();
+  if (!text.contains(u"already have") || !text.contains(u"timer")) co_return std::nullopt;
+
+  // A time log left open (a replay cut short, a session quit without ending) stands in the way: close it, open ours.
+  const auto retried = co_await attempt(stopThenStart(std::move(projectId)));
+  if (retried) co_return timeLogIdOf(*retried);
+  logFailure(QStringLiteral("offline session start retry failed: "), retried);
+  co_return std::nullopt;
+}
+
+QCoro::Task<TimeLogEnvelope> SyncManager::stopThenStart(QString projectId) {
+  co_await m_trackingApi.stop();
+  co_return co_await m_trackingApi.start(std::move(projectId));
+}
+
+std::optional<QString> SyncManager::timeLogIdOf(const TimeLogEnvelope& envelope) {
+  if (!envelope.data || !envelope.data->timeLog) return std::nullopt;
+  return envelope.data->timeLog->id;
+}
+
+QCoro::Task<> SyncManager::giveBack(SessionRecord record) {
+  record.status = SessionRecord::kPendingSync;
+  co_await m_store.upsert(std::move(record));
+  emit changed();
+}
+
+void SyncManager::countUploaded(const SessionRecord& record) {
+  m_progress.uploadedScreenshots = int(std::count_if(record.screenshots.begin(), record.screenshots.end(),
+                                                     [](const ScreenshotRecord& shot) { return shot.uploaded; }));
+}
+
+}  // namespace vantrel
