@@ -6,7 +6,8 @@
 //
 // The program is offline inside a network namespace of its own whose only interface, the loopback, is down: it
 // cannot reach the service at all, as on a train. VANTREL_CHAOS_KILLS sets the number of kills (default 200, 1 to
-// 1000); VANTREL_CHAOS_SEED repeats an earlier run's random choices (the seed is printed).
+// 1000; 200 take about five minutes, and CTest ends the test after fifteen). VANTREL_CHAOS_SEED repeats an earlier
+// run's random choices (the seed is printed), though not the machine's timing.
 #include "desktop_run.h"
 #include "dev_service.h"
 #include "program_prefs.h"
@@ -38,6 +39,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kTitle = QStringLiteral("Vantrel Desktop");
+const QString kTracking = QStringLiteral("/api/v1/me/tracking/");
 const QStringList kOffline{QStringLiteral("unshare"), QStringLiteral("-rn")};
 const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
 const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
@@ -199,7 +201,7 @@ class ChaosRun {
   int m_heldReplaysWaitedOut = 0;
   int m_slowStarts = 0;
   // How long a whole replay takes once it has begun, from those seen to the end; the kills aim within it.
-  double m_replayMs = 1500;
+  double m_replayMs = 600;
 };
 
 bool ChaosRun::fail(const QString& what) {
@@ -331,7 +333,7 @@ bool ChaosRun::record() {
   // tried again with more time between them.
   std::unique_ptr<DesktopProgram> program;
   for (int attempt = 0;; ++attempt) {
-    if (attempt == 3) {
+    if (attempt == 4) {
       return fail(
           QStringLiteral("an offline start never recorded a session: after picking the first project and "
                          "pressing Start, no new record with a screenshot was stored"));
@@ -342,7 +344,7 @@ bool ChaosRun::record() {
       m_lastOutput = program->kill();
       return fail(QStringLiteral("the offline program never showed its home screen"));
     }
-    const auto gap = std::chrono::milliseconds(300 * (attempt + 1));
+    const auto gap = std::chrono::milliseconds(300 << attempt);
     m_stage.x.click(window, m_controls.picker.x(), m_controls.picker.y());
     pause(gap);
     m_stage.x.click(window, m_controls.firstProject.x(), m_controls.firstProject.y());
@@ -402,7 +404,7 @@ QString ChaosRun::scriptFault(bool* held) {
   *held = false;
   DevService& service = m_stage.service;
   const int pick = uniform(0, 99);
-  if (pick < 15 && m_heldReplays < kMaxHeldReplays) {
+  if (pick < 20 && m_heldReplays < kMaxHeldReplays) {
     const QString path = chance(0.7) ? kScreenshots : kActivities;
     const auto delay = kPastTheClientsTimeout + std::chrono::milliseconds(uniform(0, 1700));
     if (!service.delayNext(path, delay)) return {};
@@ -450,6 +452,16 @@ bool ChaosRun::replay() {
   }
   if (atStartUp) delay = std::chrono::milliseconds(uniform(0, 800));
 
+  // What the service receives from here on tells that the replay began, also when the records it changed are back to
+  // what they were before the next read.
+  if (!m_stage.service.clearJournal()) return fail(QStringLiteral("cannot clear the service's journal"));
+  const auto anyTrackingRequest = [this] {
+    for (const QJsonValue& entry : m_stage.service.journal()) {
+      if (entry.toObject().value(QStringLiteral("path")).toString().startsWith(kTracking)) return true;
+    }
+    return false;
+  };
+
   DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
   QElapsedTimer sinceLaunch;
   sinceLaunch.start();
@@ -457,11 +469,12 @@ bool ChaosRun::replay() {
   bool began = false;
   bool over = false;
   std::optional<QJsonArray> records;
-  // Watches the stored records: the replay begins when they first change and is over when none is left.
+  // Watches the stored records: the replay begins when they first change (or a request comes) and is over when none
+  // is left.
   while (true) {
     records = stored();
     if (!records) return false;
-    if (!began && changed(*records)) {
+    if (!began && (changed(*records) || anyTrackingRequest())) {
       began = true;
       sinceBegin.start();
     }
@@ -484,10 +497,11 @@ bool ChaosRun::replay() {
   if (began && !over && fault.isEmpty()) m_replayMs = std::max(m_replayMs, double(sinceBegin.elapsed()));
   if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
 
+  // A record stays "syncing" on disk only while its replay runs; a failed step puts it back to waiting.
   Moment moment = Moment::ReplayStartUp;
   if (after->isEmpty()) {
     moment = Moment::AfterReplay;
-  } else if (changed(*after)) {
+  } else if (began) {
     moment = anySyncing(*after) ? Moment::Replay : Moment::AfterFailedReplay;
   }
   noteKill(moment, QStringLiteral("%1 ms %2%3; %4 of %5 records left, %6 screenshots in them")
@@ -563,25 +577,27 @@ class TestOfflineChaos : public DesktopSuite {
 
     const QJsonArray timeLogs = stage().service.timeLogs();
     QVERIFY2(!timeLogs.isEmpty(), qPrintable(stage().service.errorString()));
+    QVERIFY2(run.work().screenshots() > 0, "no screenshot was ever recorded: the run tested nothing");
     const QStringList faults = run.work().faultsIn(timeLogs);
-    qInfo(
-        "checked: %lld screenshots and %lld activity windows recorded in the records seen, against the %lld time "
-        "logs on the service: each received exactly once, none lost, none unknown",
-        qlonglong(run.work().screenshots()), qlonglong(run.work().windows()), qlonglong(timeLogs.size()));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    qInfo(
+        "checked: the %lld screenshots and %lld activity windows in the records seen against the %lld time logs on "
+        "the service: each received exactly once, none lost, none received that was never recorded",
+        qlonglong(run.work().screenshots()), qlonglong(run.work().windows()), qlonglong(timeLogs.size()));
 
     QStringList open;
     for (const QJsonValue& log : timeLogs) {
       const QString status = log.toObject().value(QStringLiteral("status")).toString();
       if (status != u"stopped") open << log.toObject().value(QStringLiteral("id")).toString() + u' ' + status;
     }
-    qInfo("checked: every time log the replays opened was stopped");
     QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("time logs left open: ") + open.join(u", ")));
+    qInfo("checked: every time log the replays opened was stopped");
 
     const QStringList left = run.work().leftIn(run.screenshotFolder());
-    qInfo("checked: no stored record is left, and no replayed screenshot file is left in the screenshot folder");
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("replayed screenshot files left behind: ") + left.join(u", ")));
-    QVERIFY2(run.work().screenshots() > 0, "no screenshot was ever recorded: the run tested nothing");
+    qInfo(
+        "checked: no offline record is left stored, and no replayed screenshot file is left in the screenshot "
+        "folder");
   }
 };
 
