@@ -592,6 +592,19 @@ class TestOfflineChaos : public DesktopSuite {
     }
     QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("time logs left open: ") + open.join(u", ")));
     qInfo("checked: every time log the replays opened was stopped");
+    // Not a fault: a replay killed after the service opened its time log but before it kept the id leaves that time
+    // log to be stopped by the next replay, and a session killed before its first capture has nothing to send.
+    int empty = 0;
+    qint64 emptySeconds = 0;
+    for (const QJsonValue& item : timeLogs) {
+      const QJsonObject log = item.toObject();
+      if (log.value("screenshots").toArray().isEmpty() && log.value("activities").toArray().isEmpty()) {
+        ++empty;
+        emptySeconds += log.value("trackedSeconds").toInteger();
+      }
+    }
+    qInfo("%d of the %lld time logs hold nothing, with %lld tracked seconds between them", empty,
+          qlonglong(timeLogs.size()), qlonglong(emptySeconds));
 
     const QStringList left = run.work().leftIn(run.screenshotFolder());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("replayed screenshot files left behind: ") + left.join(u", ")));
