@@ -51,7 +51,10 @@ QCoro::Task<> OfflineSessionStore::saveAll(QList<SessionRecord> records) {
 QString OfflineSessionStore::encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const {
   QHash<QString, QByteArray> kept = m_decoded ? m_decoded->encoded : QHash<QString, QByteArray>();
   QHash<QString, QByteArray> encoded;
-  QByteArray text = "[";
+  QByteArray text;
+  // One allocation for the whole list: it is rewritten at every tick.
+  text.reserve(m_decoded ? m_decoded->text.size() + 4096 : 4096);
+  text += '[';
   for (const SessionRecord& record : records) {
     // An id met twice (a value written by hand) has no one encoding to reuse.
     if (encoded.contains(record.localId)) {
@@ -63,7 +66,8 @@ QString OfflineSessionStore::encode(const QList<SessionRecord>& records, const Q
                                ? *found
                                : QByteArray::fromStdString(record.toJson().dump());
     encoded.insert(record.localId, one);
-    text += one + ',';
+    text += one;
+    text += ',';
   }
   if (text.size() > 1) text.chop(1);
   text += ']';

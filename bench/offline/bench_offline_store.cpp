@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -53,6 +55,12 @@ SessionRecord hourOfWork(int n, const QDateTime& start) {
   return record;
 }
 
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
   return values[size_t(double(values.size() - 1) * share)];
@@ -75,12 +83,15 @@ QCoro::Task<> run(StorageService* storage, test::VirtualTime* time) {
   SessionRecord recording = records.last();
   recording.status = SessionRecord::kRecording;
   std::vector<double> upsertMs;
+  std::vector<double> upsertCpuMs;
   for (int i = 0; i < 200; ++i) {
     recording.activities.last().keyboardStrokes = i;
     QElapsedTimer clock;
+    const double cpuBefore = threadCpuMs();
     clock.start();
     auto write = store.upsert(recording);
     upsertMs.push_back(clock.nsecsElapsed() / 1e6);
+    upsertCpuMs.push_back(threadCpuMs() - cpuBefore);
     co_await write;
   }
   std::vector<double> readMs;
@@ -95,6 +106,10 @@ QCoro::Task<> run(StorageService* storage, test::VirtualTime* time) {
       "upsert, UI thread: first %.2f ms, median %.2f ms, 99th percentile %.2f ms, max %.2f ms (target < 2 ms)\n",
       upsertMs.front(), median(upsertMs), percentile(upsertMs, 0.99),
       *std::max_element(upsertMs.begin(), upsertMs.end()));
+  std::printf(
+      "upsert, UI thread's own CPU time (without time other processes took): median %.2f ms, 99th percentile "
+      "%.2f ms, max %.2f ms\n",
+      median(upsertCpuMs), percentile(upsertCpuMs, 0.99), *std::max_element(upsertCpuMs.begin(), upsertCpuMs.end()));
   std::printf("pending check, UI thread: median %.2f ms\n", median(readMs));
   QCoreApplication::exit(0);
 }
