@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   const QDir folder(fixture.folder.filePath(QStringLiteral("Documents/screenshots")));
   QDir().mkpath(folder.path());
 
-  const QImage screen = desktopLike();
+  const QString model = fixture.folder.filePath(QStringLiteral("desktop.png"));
+  desktopLike().save(model, "PNG", 1);
   OfflineSessionStore store(fixture.storage, fixture.time);
   qint64 bytes = 0;
   for (int session = 0; session < 2; ++session) {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
       ScreenshotRecord shot;
       shot.filePath =
           folder.filePath(u"screenshot_" % QString::number(1'765'000'000'000LL + session * 100 + i) % u"_mon0.png");
-      screen.save(shot.filePath, "PNG", 9);
+      QFile::copy(model, shot.filePath);
       bytes += QFileInfo(shot.filePath).size();
       shot.capturedAt = record.startedAt.addSecs(600 * i);
       shot.timezone = QStringLiteral("Europe/Berlin");
