@@ -104,9 +104,10 @@ QCoro::Task<> run(StorageService* storage, test::VirtualTime* time) {
     if (!waiting) std::printf("unexpected: nothing pending\n");
   }
   std::printf(
-      "upsert, UI thread: first %.2f ms, median %.2f ms, 99th percentile %.2f ms, max %.2f ms (target < 2 ms)\n",
-      upsertMs.front(), median(upsertMs), percentile(upsertMs, 0.99),
-      *std::max_element(upsertMs.begin(), upsertMs.end()));
+      "upsert, UI thread: mean %.2f ms, first %.2f ms, median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
+      "(target < 2 ms)\n",
+      std::accumulate(upsertMs.begin(), upsertMs.end(), 0.0) / double(upsertMs.size()), upsertMs.front(),
+      median(upsertMs), percentile(upsertMs, 0.99), *std::max_element(upsertMs.begin(), upsertMs.end()));
   std::printf(
       "upsert, UI thread's own CPU time (without time other processes took): median %.2f ms, 99th percentile "
       "%.2f ms, max %.2f ms\n",
