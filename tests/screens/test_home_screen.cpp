@@ -3,6 +3,7 @@
 #include "screen_fixture.h"
 #include "screens/action_row.h"
 #include "screens/day_complete_card.h"
+#include "screens/figure_card.h"
 #include "screens/figures_row.h"
 #include "screens/home_screen.h"
 #include "screens/latest_screenshot_panel.h"
@@ -396,7 +397,9 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(home.shows(screen->dayComplete()));
     QVERIFY(!home.shows(screen->actions()));
     QVERIFY(!home.shows(screen->clock()));
-    QCOMPARE(screen->dayComplete()->duration(), home.tracker().lastSessionText());
+    QCOMPARE(screen->dayComplete()->totalTime()->value(), home.tracker().lastSessionText());
+    QCOMPARE(screen->dayComplete()->totalTime()->value(), QStringLiteral("0h 01m"));
+    QCOMPARE(screen->dayComplete()->screenshots()->value(), QString::number(home.tracker().screenshotCount()));
     QCOMPARE(screen->figures()->todayText(), QStringLiteral("0h 01m"));
 
     // The timesheet goes in and the screen is ready for the next session.
@@ -437,7 +440,7 @@ class TestHomeScreen : public DevServiceSuite {
     tap(home.actions()->stopButton());
     QVERIFY(home.shows(home.screen()->dayComplete()));
 
-    tap(home.screen()->dayComplete()->resumeButton());
+    tap(home.screen()->dayComplete()->playButton());
     QCOMPARE(home.tracker().status(), TimerStatus::active);
     QVERIFY(!home.shows(home.screen()->dayComplete()));
     QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:20:00"));
