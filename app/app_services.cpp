@@ -6,6 +6,7 @@
 #include "desktop/permission_provider.h"
 #include "shell/build_config.h"
 #include "shell/service_origin.h"
+#include "tracking/offline_session_store.h"
 #include "tracking/project_cache.h"
 #include "tracking/projects_api.h"
 #include "tracking/sampling_outbox.h"
@@ -35,7 +36,7 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_storage(ports.paths),
       m_tokenProtector(ports.paths),
       m_userLocalStorage(m_storage, m_tokenProtector, ports.clock,
-                         {ProjectCache::kKey, SessionStorage::kKey, SamplingOutbox::kKey}),
+                         {ProjectCache::kKey, SessionStorage::kKey, SamplingOutbox::kKey}, {OfflineSessionStore::kKey}),
       m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
       m_connectivity(ports.reachability),
       m_permissionService(m_storage),

@@ -7,6 +7,7 @@
 #include "shell/storage_service.h"
 #include "token_protector.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace vantrel {
@@ -23,8 +24,12 @@ constexpr qint64 kLatestExp = 253402214399;
 }  // namespace
 
 UserLocalStorage::UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,
-                                   QStringList userDataKeys)
-    : m_storage(storage), m_protector(protector), m_clock(clock), m_userDataKeys(std::move(userDataKeys)) {}
+                                   QStringList userDataKeys, QStringList heldKeys)
+    : m_storage(storage),
+      m_protector(protector),
+      m_clock(clock),
+      m_userDataKeys(std::move(userDataKeys)),
+      m_heldKeys(std::move(heldKeys)) {}
 
 QString UserLocalStorage::readToken(const QString& key) const {
   const auto stored = m_storage.getString(key);
@@ -62,7 +67,30 @@ QCoro::Task<> UserLocalStorage::saveSignIn(QString accessToken) {
   // user's projects would show in this one's picker.
   QList<PreferencesStore::Change> dropEarlierSession{{kRefreshToken, std::nullopt}};
   for (const QString& key : m_userDataKeys) dropEarlierSession.append({key, std::nullopt});
+  // A token that names no one leaves the held work where it is, as it was before anyone could be told apart.
+  if (const auto owner = jwtSubject(accessToken)) dropEarlierSession += exchangeHeldData(*owner);
   co_await saveSession(std::move(accessToken), dropEarlierSession);
+}
+
+QList<PreferencesStore::Change> UserLocalStorage::exchangeHeldData(const QString& newOwner) const {
+  const std::optional<QString> previousOwner = m_storage.getString(kDataOwner);
+  if (previousOwner == newOwner) return {};
+  QList<PreferencesStore::Change> changes;
+  for (const QString& key : m_heldKeys) {
+    const auto current = m_storage.getString(key);
+    if (current && !current->isEmpty() && previousOwner) {
+      changes.append({heldKeyOf(key, *previousOwner), *current});
+      log(kTag, u"held " % key % u" of the account signed in before set aside");
+    }
+    // Without a known owner the work stays with whoever signs in now, as it did before owners were kept.
+    if (!previousOwner && current) continue;
+    const QString mineKey = heldKeyOf(key, newOwner);
+    const auto mine = m_storage.getString(mineKey);
+    changes.append({key, mine ? std::optional<PreferencesStore::Value>(*mine) : std::nullopt});
+    if (mine) changes.append({mineKey, std::nullopt});
+  }
+  changes.append({kDataOwner, newOwner});
+  return changes;
 }
 
 QCoro::Task<> UserLocalStorage::saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged) {
@@ -89,20 +117,40 @@ QCoro::Task<> UserLocalStorage::clearAuthSession() {
   co_await m_storage.write(removals);
 }
 
-std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
+Json UserLocalStorage::jwtClaims(const QString& token) {
   const QStringList parts = token.split(u'.');
-  if (parts.size() != 3) return std::nullopt;
+  if (parts.size() != 3) throw std::runtime_error("not a JWT");
+  QByteArray payload = parts[1].toLatin1();
+  payload.append(QByteArray((4 - payload.size() % 4) % 4, '='));
+  const auto decoded =
+      QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw std::runtime_error("the payload is not base64url");
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(*decoded);
+  if (utf8.hasError()) throw std::runtime_error("the payload is not UTF-8");
+  Json claims = JsonFields::parse(text.toUtf8());
+  if (!claims.is_object()) throw std::runtime_error("the payload is not a JSON object");
+  return claims;
+}
+
+std::optional<QString> UserLocalStorage::jwtSubject(const QString& token) {
+  static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9._:|-]{1,128}$"));
   try {
-    QByteArray payload = parts[1].toLatin1();
-    payload.append(QByteArray((4 - payload.size() % 4) % 4, '='));
-    const auto decoded = QByteArray::fromBase64Encoding(
-        payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw std::runtime_error("the payload is not base64url");
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(*decoded);
-    if (utf8.hasError()) throw std::runtime_error("the payload is not UTF-8");
-    const Json claims = JsonFields::parse(text.toUtf8());
-    if (!claims.is_object()) throw std::runtime_error("the payload is not a JSON object");
+    const Json claims = jwtClaims(token);
+    const auto sub = claims.find("sub");
+    if (sub == claims.end() || !sub->is_string()) return std::nullopt;
+    const QString subject = QString::fromStdString(sub->get<std::string>());
+    if (!plainId.match(subject).hasMatch()) return std::nullopt;
+    return subject;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<QDateTime> UserLocalStorage::jwtExpiry(const QString& token) {
+  if (token.split(u'.').size() != 3) return std::nullopt;
+  try {
+    const Json claims = jwtClaims(token);
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number_integer()) return std::nullopt;
     // Outside these years the expiry cannot be stored and read back (and exp * 1000 may overflow).

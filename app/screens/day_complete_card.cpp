@@ -1,70 +1,111 @@
 #include "day_complete_card.h"
 
+#include "account/user_provider.h"
+#include "asset_paths.h"
+#include "figure_card.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/elided_label.h"
 #include "screens/widgets/icons.h"
-#include "screens/widgets/screen_parts.h"
+#include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
-#include "status_indicator.h"
+#include "tracking/tracker_provider.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStringBuilder>
 #include <QVBoxLayout>
 
 namespace vantrel {
+namespace {
 
-DayCompleteCard::DayCompleteCard(std::function<void()> submit, std::function<void()> resume, QWidget* parent)
+// The profile's first name as it arrived; "User" stands in only when there is none at all, so an empty one
+// leaves a gap rather than a made-up name.
+QString greetingFor(const std::optional<UserProfile>& profile) {
+  const QString name = profile && profile->firstName ? *profile->firstName : QStringLiteral("User");
+  return u"Great work today, " % name % u'!';
+}
+
+}  // namespace
+
+DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const UserProvider& user, Actions actions,
+                                 QWidget* parent)
     : QWidget(parent),
-      m_duration(new QLabel(this)),
+      m_tracker(tracker),
+      m_user(user),
+      m_greeting(new ElidedLabel(QString(), this)),
+      m_totalTime(new FigureCard(QStringLiteral("dayCompleteTotalTime"), QStringLiteral("Total Time"), this)),
+      m_screenshots(new FigureCard(QStringLiteral("dayCompleteScreenshots"), QStringLiteral("Screenshots"), this)),
       m_submit(new AppButton(QStringLiteral("Submit Timesheet"), this)),
-      m_resume(ScreenParts::secondaryButton(QStringLiteral("Resume Session"), this)) {
+      m_play(new AppButton(QString(), this)) {
   setObjectName(QStringLiteral("dayCompleteCard"));
   setAttribute(Qt::WA_TranslucentBackground);
 
-  auto* status = new StatusIndicator(this);
-  status->setObjectName(QStringLiteral("dayCompleteStatus"));
-  status->setStatus(TimerStatus::completed);
+  auto* picture = new SvgPicture(AssetPaths::success(), QSize(kIllustrationSide, kIllustrationSide), this);
+  picture->setObjectName(QStringLiteral("dayCompletePicture"));
+  auto* title = new QLabel(QStringLiteral("Day Complete!"), this);
+  title->setObjectName(QStringLiteral("dayCompleteTitle"));
+  title->setFont(Theme::font(24, QFont::Bold));
+  title->setAlignment(Qt::AlignCenter);
+  Theme::setTextColor(title, Theme::kText);
+  m_greeting->setObjectName(QStringLiteral("dayCompleteGreeting"));
+  m_greeting->setFont(Theme::font(14));
+  m_greeting->setAlignment(Qt::AlignHCenter);
+  m_greeting->setColor(Theme::kSecondaryText);
 
-  m_duration->setObjectName(QStringLiteral("dayCompleteDuration"));
-  m_duration->setFont(Theme::monoFont(36, QFont::ExtraBold));
-  m_duration->setAlignment(Qt::AlignCenter);
-  Theme::setTextColor(m_duration, Theme::kText);
-  auto* caption = new QLabel(QStringLiteral("Session length"), this);
-  caption->setObjectName(QStringLiteral("dayCompleteCaption"));
-  caption->setFont(Theme::font(12));
-  caption->setAlignment(Qt::AlignCenter);
-  Theme::setTextColor(caption, Theme::kDimText);
+  auto* figures = new QHBoxLayout;
+  figures->setSpacing(12);
+  figures->addWidget(m_totalTime, 1);
+  figures->addWidget(m_screenshots, 1);
 
   m_submit->setObjectName(QStringLiteral("submitTimesheetButton"));
-  m_submit->setIcon(Icons::icon(Icon::Upload, Theme::kText));
-  m_submit->setFixedHeight(46);
-  m_submit->setOnTap(std::move(submit));
-  m_resume->setObjectName(QStringLiteral("resumeSessionButton"));
-  m_resume->setIcon(Icons::icon(Icon::Play, Theme::kText));
-  m_resume->setOnTap(std::move(resume));
+  m_submit->setIcon(Icons::icon(Icon::Send, Theme::kText));
+  m_submit->setIconSize(QSize(20, 20));
+  m_submit->setFixedHeight(kRowHeight);
+  m_submit->setOnTap(std::move(actions.submit));
+  m_play->setObjectName(QStringLiteral("dayCompletePlayButton"));
+  m_play->setIcon(Icons::icon(Icon::Play, Theme::kText));
+  m_play->setIconSize(QSize(26, 26));
+  m_play->setFillColor(Theme::kGreen);
+  m_play->setFixedSize(kRowHeight, kRowHeight);
+  m_play->setToolTip(QStringLiteral("Resume session"));
+  m_play->setAccessibleName(QStringLiteral("Resume session"));
+  m_play->setOnTap(std::move(actions.resume));
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addWidget(m_submit, 1);
+  buttons->addWidget(m_play);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 20, 18, 18);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(status, 0, Qt::AlignHCenter);
-  column->addSpacing(14);
-  column->addWidget(m_duration);
-  column->addSpacing(2);
-  column->addWidget(caption);
-  column->addSpacing(20);
-  column->addWidget(m_submit);
-  column->addSpacing(10);
-  column->addWidget(m_resume);
+  column->addWidget(picture, 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+  column->addWidget(title);
+  column->addSpacing(6);
+  column->addWidget(m_greeting);
+  column->addSpacing(24);
+  column->addLayout(figures);
+  column->addSpacing(24);
+  column->addLayout(buttons);
+
+  // The controller announces every second of a running session; the profile changes hardly ever.
+  connect(&m_tracker, &StateHolder::changed, this, &DayCompleteCard::renderFigures);
+  connect(&m_user, &StateHolder::changed, this, &DayCompleteCard::renderGreeting);
+  renderFigures();
+  renderGreeting();
 }
 
-void DayCompleteCard::setDuration(const QString& text) {
-  if (m_duration->text() != text) m_duration->setText(text);
+QString DayCompleteCard::greeting() const {
+  return m_greeting->text();
 }
 
-QString DayCompleteCard::duration() const {
-  return m_duration->text();
+void DayCompleteCard::renderGreeting() {
+  m_greeting->setText(greetingFor(m_user.profile()));
 }
 
-void DayCompleteCard::paintEvent(QPaintEvent*) {
-  Theme::paintPanel(this, Theme::kFaintFill, Theme::kFaintBorder, 14);
+void DayCompleteCard::renderFigures() {
+  m_totalTime->setValue(m_tracker.lastSessionText());
+  m_screenshots->setValue(QString::number(m_tracker.screenshotCount()));
 }
 
 }  // namespace vantrel

@@ -9,29 +9,46 @@ class QLabel;
 namespace vantrel {
 
 class AppButton;
-class StatusIndicator;
+class ElidedLabel;
+class FigureCard;
+class TrackerProvider;
+class UserProvider;
 
-// What the centre of the home screen shows once a session has ended: how long it lasted, the timesheet to
-// submit, and a way back into the session just ended.
+// What the centre of the home screen shows once a session has ended: a word of thanks, how long the session lasted
+// and how many screenshots it took, the timesheet to submit, and a way back into the session just ended. It keeps
+// nothing of its own: every figure is read from the tracking controller and the name from the profile, whenever
+// either announces a change.
 class DayCompleteCard : public QWidget {
   Q_OBJECT
 
  public:
-  DayCompleteCard(std::function<void()> submit, std::function<void()> resume, QWidget* parent = nullptr);
+  struct Actions {
+    std::function<void()> submit;
+    std::function<void()> resume;
+  };
 
-  void setDuration(const QString& text);
-  QString duration() const;
+  static constexpr int kIllustrationSide = 96;
+  static constexpr int kRowHeight = 48;
 
+  DayCompleteCard(const TrackerProvider& tracker, const UserProvider& user, Actions actions, QWidget* parent = nullptr);
+
+  QString greeting() const;
+  FigureCard* totalTime() const { return m_totalTime; }
+  FigureCard* screenshots() const { return m_screenshots; }
   AppButton* submitButton() const { return m_submit; }
-  AppButton* resumeButton() const { return m_resume; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  AppButton* playButton() const { return m_play; }
 
  private:
-  QLabel* m_duration;
+  void renderFigures();
+  void renderGreeting();
+
+  const TrackerProvider& m_tracker;
+  const UserProvider& m_user;
+  ElidedLabel* m_greeting;
+  FigureCard* m_totalTime;
+  FigureCard* m_screenshots;
   AppButton* m_submit;
-  AppButton* m_resume;
+  AppButton* m_play;
 };
 
 }  // namespace vantrel

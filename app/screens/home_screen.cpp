@@ -20,6 +20,7 @@
 #include "settings_screen.h"
 #include "shell/window_control.h"
 #include "status_indicator.h"
+#include "sync_progress_card.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 #include "unended_session_banner.h"
@@ -75,6 +76,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
           ScreenParts::iconButton(Icon::Settings, Theme::kSecondaryText, QStringLiteral("Settings"), 22, 36, this)),
       m_picker(new ProjectPicker(context().tracker, this, this)),
       m_syncSlot(slot(QStringLiteral("syncProgressSlot"), this)),
+      m_syncCard(new SyncProgressCard(m_syncSlot)),
       m_unendedSlot(slot(QStringLiteral("unendedSessionSlot"), this)),
       m_unended(new UnendedSessionBanner({
                                              [this] { context().tracker.dismissUnendedSession(); },
@@ -97,11 +99,15 @@ HomeScreen::HomeScreen(Navigator& navigator)
                               },
                               m_session)),
       m_dayCompleteArea(new QWidget(this)),
-      m_dayComplete(new DayCompleteCard([this] { startDetached(context().tracker.submitTimesheet(), kTag); },
-                                        [this] { startDetached(context().tracker.resumeAfterDayComplete(), kTag); },
+      m_dayComplete(new DayCompleteCard(context().tracker, context().user,
+                                        {
+                                            [this] { startDetached(context().tracker.submitTimesheet(), kTag); },
+                                            [this] { startDetached(context().tracker.resumeAfterDayComplete(), kTag); },
+                                        },
                                         m_dayCompleteArea)),
       m_figures(new FiguresRow(this)) {
   setObjectName(QStringLiteral("homeScreen"));
+  m_syncSlot->layout()->addWidget(m_syncCard);
   m_unendedSlot->layout()->addWidget(m_unended);
 
   // --- Top bar
@@ -202,13 +208,14 @@ void HomeScreen::render() {
   if (status != m_shownStatus) applyStatus(status);
 
   m_picker->render();
-  m_syncSlot->setVisible(context().sync.isSyncing() && m_syncSlot->layout()->count() > 0);
+  const SyncProgress& sync = context().sync.progress();
+  if (sync.isSyncing) m_syncCard->render(sync);
+  m_syncSlot->setVisible(sync.isSyncing);
   m_unendedSlot->setVisible(tracker.hasUnendedSession());
   m_unended->setBusy(tracker.unendedActionBusy());
 
-  if (status == TimerStatus::completed) {
-    m_dayComplete->setDuration(tracker.lastSessionText());
-  } else {
+  // The day-complete card follows the controller itself.
+  if (status != TimerStatus::completed) {
     m_clock->setText(tracker.elapsedText());
     setTextIfChanged(m_statusLine, tracker.statusLine());
     const bool running = status == TimerStatus::active || status == TimerStatus::paused;

@@ -22,6 +22,7 @@ class ProjectPicker;
 class RecordingUnavailableNotice;
 class SessionClock;
 class StatusIndicator;
+class SyncProgressCard;
 class UnendedSessionBanner;
 
 // The screen the user works with all day: the project to track, the session's clock and controls, and the
@@ -46,6 +47,7 @@ class HomeScreen : public Screen {
   RecordingUnavailableNotice* recordingUnavailableNotice() const { return m_recordingUnavailable; }
   ActionRow* actions() const { return m_actions; }
   DayCompleteCard* dayComplete() const { return m_dayComplete; }
+  SyncProgressCard* syncProgress() const { return m_syncCard; }
   FiguresRow* figures() const { return m_figures; }
   UnendedSessionBanner* unendedBanner() const { return m_unended; }
 
@@ -62,6 +64,7 @@ class HomeScreen : public Screen {
   AppButton* m_settings;
   ProjectPicker* m_picker;
   QWidget* m_syncSlot;
+  SyncProgressCard* m_syncCard;
   QWidget* m_unendedSlot;
   UnendedSessionBanner* m_unended;
   QWidget* m_session;

@@ -1,40 +1,121 @@
 #include "settings_screen.h"
 
+#include "account/auth_provider.h"
+#include "account/user_local_storage.h"
+#include "account/user_provider.h"
+#include "account_card.h"
+#include "app_context.h"
+#include "core/error_reporting.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/screen_parts.h"
 #include "screens/widgets/theme.h"
+#include "tracking/tracker_provider.h"
+#include "welcome_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace vantrel {
+namespace {
+
+constexpr QColor kLogOutFill{0xED, 0x45, 0x45, 0x14};    // red at 8 %
+constexpr QColor kLogOutBorder{0xED, 0x45, 0x45, 0x8C};  // red at 55 %
+
+const QString kTag = QStringLiteral("SettingsScreen");
+
+}  // namespace
 
 SettingsScreen::SettingsScreen(Navigator& navigator)
     : Screen(navigator),
-      m_back(ScreenParts::iconButton(Icon::ArrowBack, Theme::kText, QStringLiteral("Back"), 22, 36, this)) {
+      m_back(ScreenParts::iconButton(Icon::ArrowBack, Theme::kText, QStringLiteral("Back"), 22, 36, this)),
+      m_account(new AccountCard(this)),
+      m_logOut(new AppButton(QStringLiteral("Log out"), this)),
+      m_version(new QLabel(this)) {
   setObjectName(QStringLiteral("settingsScreen"));
 
   m_back->setObjectName(QStringLiteral("settingsBackButton"));
-  m_back->setOnTap([this] { this->navigator().back(); });
-
+  m_back->setOnTap([this] { goBack(); });
   auto* title = new QLabel(QStringLiteral("Settings"), this);
   title->setObjectName(QStringLiteral("settingsTitle"));
   title->setFont(Theme::font(17, QFont::Bold));
   Theme::setTextColor(title, Theme::kText);
-
   auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(10, 16, 20, 0);
   bar->setSpacing(6);
   bar->addWidget(m_back);
   bar->addWidget(title);
   bar->addStretch();
 
+  m_logOut->setObjectName(QStringLiteral("logOutButton"));
+  m_logOut->setIcon(Icons::icon(Icon::Logout, Theme::kRed));
+  m_logOut->setIconSize(QSize(20, 20));
+  m_logOut->setFont(Theme::font(15, QFont::DemiBold));
+  m_logOut->setFillColor(kLogOutFill);
+  m_logOut->setBorderColor(kLogOutBorder);
+  m_logOut->setContentColor(Theme::kRed);
+  m_logOut->setFixedHeight(kLogOutHeight);
+  m_logOut->setOnTap([this] { logOut(); });
+
+  m_version->setObjectName(QStringLiteral("settingsVersion"));
+  m_version->setFont(Theme::font(12));
+  m_version->setAlignment(Qt::AlignCenter);
+  // One line's height whether or not the version is known yet, so nothing moves when it arrives.
+  m_version->setFixedHeight(QFontMetrics(m_version->font()).height());
+  Theme::setTextColor(m_version, Theme::kDimText);
+
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(20, 18, 20, 20);
+  body->setSpacing(0);
+  body->addWidget(m_account);
+  body->addStretch(1);
+  body->addWidget(m_logOut);
+  body->addSpacing(14);
+  body->addWidget(m_version);
+
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 16, 20, 20);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   column->addLayout(bar);
-  column->addStretch();
+  column->addLayout(body, 1);
+
+  connect(&context().user, &StateHolder::changed, this, &SettingsScreen::render);
+  connect(&context().auth, &StateHolder::changed, this, &SettingsScreen::render);
+  render();
+}
+
+void SettingsScreen::render() {
+  m_account->setProfile(context().user.profile());
+  m_version->setText(context().auth.appVersionText().value_or(QString()));
+}
+
+void SettingsScreen::goBack() {
+  // A log out under way ends on the welcome screen; going home now would leave a signed-out user there.
+  if (m_loggingOut) return;
+  navigator().back();
+}
+
+void SettingsScreen::logOut() {
+  if (m_loggingOut) return;
+  m_loggingOut = true;
+  startDetached(runLogOut(this), kTag);
+}
+
+QCoro::Task<> SettingsScreen::runLogOut(SettingsScreen* screen) {
+  QPointer<SettingsScreen> self(screen);
+  AppContext& context = screen->context();
+  TrackerProvider& tracker = context.tracker;
+  // The stop request goes with the token still stored, and nobody waits for it: the screen moves on at once, and a
+  // stop that fails is the controller's to log.
+  if (tracker.status() == TimerStatus::active || tracker.status() == TimerStatus::paused) {
+    startDetached(tracker.end(), kTag);
+  }
+  co_await context.userLocalStorage.clearAuthSession();
+  if (!self || !self->isCurrent()) co_return;
+  self->navigator().clearAndShow<WelcomeScreen>(Transition::FadeIn);
 }
 
 }  // namespace vantrel

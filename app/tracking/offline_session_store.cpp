@@ -17,11 +17,17 @@ OfflineSessionStore::Stored OfflineSessionStore::read() const {
   Stored stored;
   const auto text = m_storage.getString(kKey);
   if (!text || text->isEmpty()) return stored;
+  if (m_decoded && text->isSharedWith(m_decoded->text)) {
+    stored.records = m_decoded->records;
+    return stored;
+  }
+  m_decoded.reset();
   try {
     const Json array = JsonFields::parse(text->toUtf8());
     if (!array.is_array()) throw JsonReadError(std::string("expected an array, got ") + array.type_name());
     const QDateTime now = m_clock.now();
     for (const Json& element : array) stored.records.append(SessionRecord::fromJson(element, now));
+    m_decoded = Decoded{*text, stored.records, {}};
   } catch (const JsonReadError& error) {
     // The reader's errors name keys and types only; the stored text itself stays out of the log.
     log(kTag, u"offline sessions decode failed: " % QString::fromUtf8(error.what()));
@@ -37,13 +43,41 @@ QList<SessionRecord> OfflineSessionStore::loadAll() const {
 
 QCoro::Task<> OfflineSessionStore::saveAll(QList<SessionRecord> records) {
   const std::optional<QString> unreadable = read().unreadable;
-  co_await write(unreadable, std::move(records));
+  QSet<QString> all;
+  for (const SessionRecord& record : records) all.insert(record.localId);
+  co_await write(unreadable, std::move(records), all);
 }
 
-QCoro::Task<> OfflineSessionStore::write(std::optional<QString> unreadable, QList<SessionRecord> records) {
-  Json array = Json::array();
-  for (const SessionRecord& record : records) array.push_back(record.toJson());
-  QList<PreferencesStore::Change> changes{{kKey, QString::fromStdString(array.dump())}};
+QString OfflineSessionStore::encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const {
+  QHash<QString, QByteArray> kept = m_decoded ? m_decoded->encoded : QHash<QString, QByteArray>();
+  QHash<QString, QByteArray> encoded;
+  QByteArray text;
+  // One allocation for the whole list: it is rewritten at every tick.
+  text.reserve(m_decoded ? m_decoded->text.size() + 4096 : 4096);
+  text += '[';
+  for (const SessionRecord& record : records) {
+    // An id met twice (a value written by hand) has no one encoding to reuse.
+    if (encoded.contains(record.localId)) {
+      text += QByteArray::fromStdString(record.toJson().dump()) + ',';
+      continue;
+    }
+    auto found = kept.constFind(record.localId);
+    const QByteArray one = found != kept.constEnd() && !changed.contains(record.localId)
+                               ? *found
+                               : QByteArray::fromStdString(record.toJson().dump());
+    encoded.insert(record.localId, one);
+    text += one;
+    text += ',';
+  }
+  if (text.size() > 1) text.chop(1);
+  text += ']';
+  m_decoded = Decoded{QString::fromUtf8(text), records, std::move(encoded)};
+  return m_decoded->text;
+}
+
+QCoro::Task<> OfflineSessionStore::write(std::optional<QString> unreadable, QList<SessionRecord> records,
+                                         QSet<QString> changed) {
+  QList<PreferencesStore::Change> changes{{kKey, encode(records, changed)}};
   // Sessions that could not be read are still someone's work: they go aside, never under the new list.
   if (unreadable) {
     QString aside = kUnreadableKey;
@@ -59,19 +93,21 @@ QCoro::Task<> OfflineSessionStore::upsert(SessionRecord record) {
   QList<SessionRecord> records = stored.records;
   const auto same = std::find_if(records.begin(), records.end(),
                                  [&record](const SessionRecord& kept) { return kept.localId == record.localId; });
+  const QSet<QString> changed{record.localId};
   if (same != records.end()) {
     *same = std::move(record);
   } else {
     records.append(std::move(record));
   }
-  co_await write(stored.unreadable, std::move(records));
+  co_await write(stored.unreadable, std::move(records), changed);
 }
 
 QCoro::Task<> OfflineSessionStore::remove(QString localId) {
   Stored stored = read();
   QList<SessionRecord> records = stored.records;
   records.removeIf([&localId](const SessionRecord& record) { return record.localId == localId; });
-  co_await write(stored.unreadable, std::move(records));
+  const QSet<QString> unchanged;
+  co_await write(stored.unreadable, std::move(records), unchanged);
 }
 
 QList<SessionRecord> OfflineSessionStore::pending() const {
@@ -85,14 +121,14 @@ QList<SessionRecord> OfflineSessionStore::pending() const {
 QCoro::Task<> OfflineSessionStore::markRecordingAsPending() {
   Stored stored = read();
   QList<SessionRecord> records = stored.records;
-  bool changed = false;
+  QSet<QString> changed;
   for (SessionRecord& record : records) {
     if (record.status != SessionRecord::kRecording) continue;
     record.status = SessionRecord::kPendingSync;
     if (!record.endedAt) record.endedAt = m_clock.now();
-    changed = true;
+    changed.insert(record.localId);
   }
-  if (changed) co_await write(stored.unreadable, std::move(records));
+  if (!changed.isEmpty()) co_await write(stored.unreadable, std::move(records), changed);
 }
 
 QSet<QString> OfflineSessionStore::unuploadedFiles() const {

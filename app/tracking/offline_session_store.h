@@ -2,7 +2,9 @@
 
 #include "session_record.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +19,10 @@ class StorageService;
 // The sessions recorded without the service, under "offline_sessions" as one JSON array in the order they began.
 // Every operation reads the stored value, changes it and writes it back whole, so two stores over the same storage
 // never disagree.
+//
+// Reading and writing the whole list would cost the UI thread milliseconds per tick once many sessions wait: the
+// store keeps what it last read or wrote, decoded, and each record's encoding, for as long as the stored value is
+// still that very text. Any other write to the key (another store) makes it read afresh.
 //
 // A stored value that cannot be read is not overwritten: it would take every session in it along. It is moved aside
 // under "offline_sessions_unreadable" (logged), and the store goes on from an empty list.
@@ -47,10 +53,19 @@ class OfflineSessionStore {
     std::optional<QString> unreadable;
   };
   Stored read() const;
-  QCoro::Task<> write(std::optional<QString> unreadable, QList<SessionRecord> records);
+  // `changed`: the ids whose records differ from the ones read; the others' encodings are reused.
+  QCoro::Task<> write(std::optional<QString> unreadable, QList<SessionRecord> records, QSet<QString> changed);
+  QString encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const;
+
+  struct Decoded {
+    QString text;  // shares its data with the stored value while nothing else has written the key
+    QList<SessionRecord> records;
+    QHash<QString, QByteArray> encoded;  // by localId
+  };
 
   StorageService& m_storage;
   const Clock& m_clock;
+  mutable std::optional<Decoded> m_decoded;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "sync_manager.h"
 
+#include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/outcome.h"
 #include "tracking_api.h"
@@ -91,10 +92,11 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
         co_return;
       }
     }
-    // A file deleted by hand cannot be sent again: it counts as done.
+    // A file deleted by hand cannot be sent again: it counts as done. The next upload does not wait for this mark
+    // to reach the disk: the marks are written in order, and one lost to a kill only sends a file again, which the
+    // service recognises by its key.
     screenshot.uploaded = true;
-    co_await m_store.upsert(record);
-    if (!self) co_return;
+    startDetached(m_store.upsert(record), kTag);
     countUploaded(record);
     emit changed();
   }

@@ -34,7 +34,7 @@ struct Tokens {
   test::VirtualTime time;
   StorageService storage{paths};
   TokenProtector protector{paths};
-  UserLocalStorage tokens{storage, protector, time, {"first_user_data", "second_user_data"}};
+  UserLocalStorage tokens{storage, protector, time, {"first_user_data", "second_user_data"}, {"unsent_work"}};
 };
 
 }  // namespace
@@ -175,6 +175,38 @@ class TestUserLocalStorage : public QObject {
     awaitTask(next.tokens.saveRefreshToken("second-refresh"));
     awaitTask(next.tokens.saveAuthSession("refreshed-again"));
     QCOMPARE(next.tokens.getRefreshToken(), QStringLiteral("second-refresh"));
+  }
+
+  // Unsent work belongs to the account that made it: another account's sign-in sets it aside, its owner's brings it
+  // back, and no one else's sign-in sends it.
+  void unsentWorkFollowsItsOwner() {
+    QTemporaryDir dir;
+    Tokens run(dir.path());
+    const auto signIn = [&](const QByteArray& sub) {
+      awaitTask(run.tokens.saveSignIn(jwtWith(R"({"exp":1767225600,"sub":")" + sub + R"("})")));
+    };
+    const auto work = [&] { return run.storage.getString("unsent_work"); };
+    signIn("user-a");
+    awaitTask(run.storage.setString("unsent_work", "[\"a's session\"]"));
+
+    signIn("user-a");  // the same person again keeps it
+    QCOMPARE(work(), std::optional(QStringLiteral("[\"a's session\"]")));
+
+    signIn("user-b");
+    QCOMPARE(work(), std::nullopt);
+    awaitTask(run.storage.setString("unsent_work", "[\"b's session\"]"));
+
+    signIn("user-a");
+    QCOMPARE(work(), std::optional(QStringLiteral("[\"a's session\"]")));
+    QVERIFY(!run.storage.containsKey(UserLocalStorage::heldKeyOf("unsent_work", "user-a")));
+    signIn("user-b");
+    QCOMPARE(work(), std::optional(QStringLiteral("[\"b's session\"]")));
+
+    // A token that names no one (or names it in a form not kept) changes nothing.
+    awaitTask(run.tokens.saveSignIn(jwtWith(R"({"exp":1767225600,"sub":"../../etc"})")));
+    awaitTask(run.tokens.saveSignIn("opaque-token"));
+    QCOMPARE(work(), std::optional(QStringLiteral("[\"b's session\"]")));
+    QCOMPARE(run.storage.getString(UserLocalStorage::kDataOwner), std::optional(QStringLiteral("user-b")));
   }
 
   void clearingRemovesAllThree() {

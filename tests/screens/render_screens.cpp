@@ -20,6 +20,7 @@
 #include "screens/sign_in_waiting_screen.h"
 #include "screens/signed_in_screen.h"
 #include "screens/startup_screen.h"
+#include "screens/sync_progress_card.h"
 #include "screens/welcome_screen.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
@@ -29,7 +30,9 @@
 #include "screens/widgets/screen.h"
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
+#include "screens/widgets/thin_progress_bar.h"
 #include "screens/widgets/waiting_dots.h"
+#include "tracking/sync_progress.h"
 #include "tracking/tracker_provider.h"
 
 #include <QApplication>
@@ -290,6 +293,15 @@ QString fakeCapture(const QString& folder) {
   return path;
 }
 
+// Shows the home screen's sync card as a replay would, until the screen renders again.
+void showSyncProgress(Scene& s, const SyncProgress& progress) {
+  s.find<SyncProgressCard>("syncProgressCard")->render(progress);
+  s.find<QWidget>("syncProgressSlot")->show();
+  // An indeterminate bar starts with its segment off the left edge: the picture is taken mid-sweep.
+  QTest::qWait(ThinProgressBar::kSweepMs / 2);
+  s.grabNow = true;
+}
+
 void dragPagesBy(PageView* pages, int dx) {
   const QPointF start(pages->width() / 2.0, pages->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, start, pages->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
@@ -494,8 +506,21 @@ int main(int argc, char** argv) {
                     awaitTask(s.app.context.tracker.pause());
                   }));
   renderer.render(QStringLiteral("home_completed"), homeLook(true, [](Scene& s) {
+                    awaitTask(s.app.user.fetchUserProfile());
                     startSession(s);
                     awaitTask(s.app.context.tracker.end());
+                  }));
+  // A sign-in inside a running app loads no profile: the greeting falls back to "User".
+  renderer.render(QStringLiteral("home_completed_no_profile"), homeLook(true, [](Scene& s) {
+                    startSession(s);
+                    awaitTask(s.app.context.tracker.end());
+                  }));
+  // The renderer has no offline sessions to replay: the card is handed where a replay stands directly.
+  renderer.render(QStringLiteral("home_syncing_preparing"), homeLook(true, [](Scene& s) {
+                    showSyncProgress(s, {true, 1, 1, 0, 0});
+                  }));
+  renderer.render(QStringLiteral("home_syncing_uploading"), homeLook(true, [](Scene& s) {
+                    showSyncProgress(s, {true, 3, 2, 4, 10});
                   }));
   renderer.render(QStringLiteral("home_picker_open"), homeLook(true, [](Scene& s) {
                     s.find<ProjectPicker>("projectPicker")->setOpen(true);
@@ -529,8 +554,31 @@ int main(int argc, char** argv) {
     s.find<ProjectPicker>("projectPicker")->setOpen(true);
     QTest::qWait(200);
   });
-  renderer.render(QStringLiteral("settings"),
-                  homeLook(true, [](Scene& s) { tap(s.find<AppButton>("homeSettingsButton")); }));
+  renderer.render(QStringLiteral("settings"), homeLook(true, [](Scene& s) {
+                    awaitTask(s.app.user.fetchUserProfile());
+                    s.app.auth.loadAppVersion();
+                    tap(s.find<AppButton>("homeSettingsButton"));
+                  }));
+  renderer.render(QStringLiteral("settings_no_profile"), homeLook(true, [](Scene& s) {
+                    s.app.auth.loadAppVersion();
+                    tap(s.find<AppButton>("homeSettingsButton"));
+                  }));
+  // Names and addresses of any length: cut inside the card, which keeps its width.
+  renderer.render(QStringLiteral("settings_long_texts"), homeLook(true, [](Scene& s) {
+                    s.service.setProfileFields(
+                        {{"firstName", "Bartholomew Alexander"},
+                         {"lastName", "Featherstonehaugh-Cholmondeley"},
+                         {"jobTitle", "Senior Principal Customer Research and Insights Coordinator"},
+                         {"email", "bartholomew.featherstonehaugh-cholmondeley@research-division.example.com"}});
+                    awaitTask(s.app.user.fetchUserProfile());
+                    tap(s.find<AppButton>("homeSettingsButton"));
+                  }));
+  renderer.render(QStringLiteral("settings_role_only"), homeLook(true, [](Scene& s) {
+                    s.service.setProfileFields({{"jobTitle", QJsonValue::Null}, {"email", ""}});
+                    awaitTask(s.app.user.fetchUserProfile());
+                    s.app.auth.loadAppVersion();
+                    tap(s.find<AppButton>("homeSettingsButton"));
+                  }));
 
   renderer.render(QStringLiteral("buttons"), [](Scene& s) { s.navigator().push<ButtonGalleryScreen>(); });
   renderer.render(QStringLiteral("logo"), [](Scene& s) { s.navigator().push<LogoSheetScreen>(); });

@@ -3,6 +3,7 @@
 #include "screen_fixture.h"
 #include "screens/action_row.h"
 #include "screens/day_complete_card.h"
+#include "screens/figure_card.h"
 #include "screens/figures_row.h"
 #include "screens/home_screen.h"
 #include "screens/latest_screenshot_panel.h"
@@ -13,13 +14,17 @@
 #include "screens/session_clock.h"
 #include "screens/settings_screen.h"
 #include "screens/status_indicator.h"
+#include "screens/sync_progress_card.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/clamped_text.h"
 #include "screens/widgets/message_bar.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/spinner.h"
 #include "screens/widgets/theme.h"
+#include "screens/widgets/thin_progress_bar.h"
 #include "shared_dev_service.h"
+#include "tracking/offline_session_store.h"
+#include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 
 #include <QApplication>
@@ -396,7 +401,9 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(home.shows(screen->dayComplete()));
     QVERIFY(!home.shows(screen->actions()));
     QVERIFY(!home.shows(screen->clock()));
-    QCOMPARE(screen->dayComplete()->duration(), home.tracker().lastSessionText());
+    QCOMPARE(screen->dayComplete()->totalTime()->value(), home.tracker().lastSessionText());
+    QCOMPARE(screen->dayComplete()->totalTime()->value(), QStringLiteral("0h 01m"));
+    QCOMPARE(screen->dayComplete()->screenshots()->value(), QString::number(home.tracker().screenshotCount()));
     QCOMPARE(screen->figures()->todayText(), QStringLiteral("0h 01m"));
 
     // The timesheet goes in and the screen is ready for the next session.
@@ -437,7 +444,7 @@ class TestHomeScreen : public DevServiceSuite {
     tap(home.actions()->stopButton());
     QVERIFY(home.shows(home.screen()->dayComplete()));
 
-    tap(home.screen()->dayComplete()->resumeButton());
+    tap(home.screen()->dayComplete()->playButton());
     QCOMPARE(home.tracker().status(), TimerStatus::active);
     QVERIFY(!home.shows(home.screen()->dayComplete()));
     QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:20:00"));
@@ -574,6 +581,51 @@ class TestHomeScreen : public DevServiceSuite {
     preview.setPath(second);
     preview.setPath(std::nullopt);
     QVERIFY(!preview.hasPicture());
+  }
+
+  // Work kept offline earlier is replayed once the screen is up: the card shows between the divider and the centre
+  // for as long as the replay runs, saying where it stands (a session without screenshots: "Preparing upload…" over a
+  // sweeping bar throughout), and goes, its sweep stopped, when the replay ends.
+  void theSyncCardShowsWhileOfflineWorkIsReplayed() {
+    Home& home = *m_home;
+    OfflineSessionStore store(home.app.storage, home.app.time);
+    SessionRecord record;
+    record.localId = QStringLiteral("local_1700000000000000");
+    record.projectId = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
+    record.startedAt = home.app.time.now().addSecs(-7200);
+    record.endedAt = home.app.time.now().addSecs(-3600);
+    record.elapsedSeconds = 3600;
+    awaitTask(store.upsert(record));
+    // Long enough to look at the card while the replay waits for its time log.
+    QVERIFY(service().delayNext(kStart, 300ms));
+
+    home.navigator.clearAndShow<HomeScreen>(Transition::None);
+    HomeScreen* screen = home.screen();
+    QWidget* slot = screen->findChild<QWidget*>(QStringLiteral("syncProgressSlot"));
+    SyncProgressCard* card = screen->syncProgress();
+    QStringList shown;
+    connect(&home.app.context.sync, &SyncManager::changed, card, [&] {
+      if (slot->isVisibleTo(screen)) {
+        shown << card->detail() + (card->bar()->isIndeterminate() ? QStringLiteral(" (sweeping)") : QString());
+      }
+    });
+    QVERIFY(!home.shows(slot));
+    QVERIFY(home.open());
+
+    QTRY_VERIFY_WITH_TIMEOUT(home.app.context.sync.isSyncing(), kWait);
+    QVERIFY(home.shows(slot));
+    QCOMPARE(card->title(), QStringLiteral("Syncing offline work"));
+    QVERIFY(card->bar()->isAnimating());
+    QVERIFY(slot->geometry().top() > screen->picker()->geometry().bottom());
+    QVERIFY(slot->geometry().bottom() < screen->findChild<QWidget*>(QStringLiteral("sessionArea"))->geometry().top());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!home.app.context.sync.isSyncing(), kWait);
+    QVERIFY(!home.shows(slot));
+    QVERIFY(!card->bar()->isAnimating());
+    QVERIFY(!shown.isEmpty());
+    shown.removeDuplicates();
+    QCOMPARE(shown, QStringList{QStringLiteral("Session 1 of 1 \u00B7 Preparing upload\u2026 (sweeping)")});
+    QCOMPARE(service().sessionCalls(), (QStringList{"start", "stop"}));
   }
 
   void settingsOpensAndComesBack() {

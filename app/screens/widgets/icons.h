@@ -13,6 +13,7 @@ enum class Icon : char16_t {
   Check = 0xe5ca,
   CheckCircle = 0xe86c,
   Close = 0xe5cd,
+  CloudUpload = 0xe2c3,
   Image = 0xe3f4,
   Info = 0xe88e,
   InfoOutline = 0xe88f,
@@ -24,6 +25,7 @@ enum class Icon : char16_t {
   Play = 0xe037,
   Remove = 0xe15b,  // a minus sign
   Search = 0xe8b6,
+  Send = 0xe163,
   Settings = 0xe8b8,
   Stop = 0xe047,
   ToggleOn = 0xe9f6,

@@ -1,0 +1,195 @@
+#include "account/user_local_storage.h"
+#include "await_task.h"
+#include "screen_fixture.h"
+#include "screens/account_card.h"
+#include "screens/home_screen.h"
+#include "screens/initials_avatar.h"
+#include "screens/settings_screen.h"
+#include "screens/welcome_screen.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/elided_label.h"
+#include "screens/widgets/navigator.h"
+#include "shared_dev_service.h"
+#include "shell/preferences_store.h"
+#include "tracking/tracker_provider.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// A signed-in user (access and refresh token stored) on the home screen, from where the settings are opened as the
+// user opens them.
+struct SignedIn {
+  explicit SignedIn(DevService& service) : app({.origin = service.origin(), .store = true}) {
+    app.signIn(service.issueAccessToken());
+    awaitTask(app.tokens.saveRefreshToken(service.issueRefreshToken()));
+    QObject::connect(&navigator, &Navigator::currentChanged, &navigator,
+                     [this](Screen*) { transitions << navigator.runningTransition(); });
+  }
+
+  bool openHome() {
+    navigator.clearAndShow<HomeScreen>(Transition::None);
+    navigator.resize(HomeScreen::kWindowSize);
+    navigator.show();
+    return QTest::qWaitFor(
+        [this] { return navigator.top()->hasPaintedFirstFrame() && app.context.tracker.projectsLoaded(); }, kWait);
+  }
+
+  SettingsScreen* openSettings() {
+    tap(navigator.top()->findChild<AppButton*>(QStringLiteral("homeSettingsButton")));
+    navigator.finishTransition();
+    transitions.clear();
+    return qobject_cast<SettingsScreen*>(navigator.top());
+  }
+
+  // The keys of the preferences as they are on disk, without the store's prefix.
+  QStringList storedKeys() const {
+    QFile file(app.folder.filePath(QLatin1String(PreferencesStore::kBaseName) + u".json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList keys = QJsonDocument::fromJson(file.readAll()).object().keys();
+    for (QString& key : keys) key.remove(0, int(qstrlen(PreferencesStore::kKeyPrefix)));
+    return keys;
+  }
+
+  TrackerProvider& tracker() const { return app.context.tracker; }
+
+  ScreenFixture app;
+  Navigator navigator{app.context};
+  // How each new top screen came in.
+  QList<Transition> transitions;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(vantrel::TimerStatus)
+
+class TestSettingsScreen : public DevServiceSuite {
+  Q_OBJECT
+
+  std::unique_ptr<SignedIn> m_user;
+
+  void initTest() override {
+    applyTheme();
+    m_user = std::make_unique<SignedIn>(service());
+  }
+  void cleanupTest() override { m_user.reset(); }
+
+ private slots:
+  // The card and the version line follow their state holders while the screen is up.
+  void showsTheAccountAndTheVersion() {
+    SignedIn& user = *m_user;
+    QVERIFY(user.openHome());
+    SettingsScreen* settings = user.openSettings();
+    QVERIFY(settings);
+    AccountCard* card = settings->accountCard();
+    QCOMPARE(card->name()->text(), QStringLiteral("Your account"));
+    QCOMPARE(card->avatar()->text(), QStringLiteral("?"));
+    QVERIFY(settings->versionLabel()->text().isEmpty());
+
+    QVERIFY(awaitTask(user.app.user.fetchUserProfile()));
+    user.app.auth.loadAppVersion();
+    QCOMPARE(card->avatar()->text(), QStringLiteral("DW"));
+    QCOMPARE(card->name()->text(), QStringLiteral("Dana Whitfield"));
+    QVERIFY(card->subtitle()->isVisible());
+    QCOMPARE(card->subtitle()->text(), QStringLiteral("Product Designer"));
+    QVERIFY(card->emailRow()->isVisible());
+    QCOMPARE(card->email()->text(), QStringLiteral("dana.whitfield@northwind.example"));
+    QCOMPARE(settings->versionLabel()->text(), QStringLiteral("Version 1.0.013"));
+
+    // Top to bottom: the card, free space, the full-width log-out button, the version under it.
+    AppButton* logOut = settings->logOutButton();
+    QCOMPARE(logOut->height(), SettingsScreen::kLogOutHeight);
+    QCOMPARE(logOut->width(), settings->width() - 40);
+    QVERIFY(logOut->geometry().top() > card->geometry().bottom() + 100);
+    QVERIFY(settings->versionLabel()->geometry().top() >= logOut->geometry().bottom());
+    QVERIFY(settings->versionLabel()->geometry().bottom() < settings->height());
+  }
+
+  // Whatever the session's state, logging out forgets the sign-in (on disk too) and starts over on the welcome
+  // screen, fading in; a running or paused session is ended first, and its stop still reaches the service.
+  void loggingOutSignsOutAndEndsTheSession_data() {
+    QTest::addColumn<TimerStatus>("before");
+    QTest::addColumn<TimerStatus>("after");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("idle") << TimerStatus::idle << TimerStatus::idle << QStringList();
+    QTest::newRow("active") << TimerStatus::active << TimerStatus::completed << QStringList{"start", "stop"};
+    QTest::newRow("paused") << TimerStatus::paused << TimerStatus::completed << QStringList{"start", "pause", "stop"};
+  }
+
+  void loggingOutSignsOutAndEndsTheSession() {
+    QFETCH(TimerStatus, before);
+    QFETCH(TimerStatus, after);
+    QFETCH(QStringList, calls);
+    SignedIn& user = *m_user;
+    QVERIFY(user.openHome());
+    TrackerProvider& tracker = user.tracker();
+    if (before != TimerStatus::idle) {
+      tracker.selectProject(tracker.projects().first());
+      awaitTask(tracker.start());
+    }
+    if (before == TimerStatus::paused) awaitTask(tracker.pause());
+    QCOMPARE(tracker.status(), before);
+    const QStringList stored = user.storedKeys();
+    QVERIFY(stored.contains(QStringLiteral("access_token")) && stored.contains(QStringLiteral("refresh_token")));
+    SettingsScreen* settings = user.openSettings();
+    QVERIFY(settings);
+
+    tap(settings->logOutButton());
+    QCOMPARE(tracker.status(), after);
+    QTRY_VERIFY_WITH_TIMEOUT(user.navigator.isOnTop<WelcomeScreen>(), kWait);
+    QCOMPARE(user.navigator.depth(), 1);
+    QCOMPARE(user.transitions, QList<Transition>{Transition::FadeIn});
+
+    QVERIFY(!user.app.tokens.hasAccessToken());
+    QVERIFY(user.app.tokens.getRefreshToken().isEmpty());
+    const QStringList left = user.storedKeys();
+    QVERIFY(!left.isEmpty());
+    for (const char* key : {"access_token", "refresh_token", "token_expiry"}) {
+      QVERIFY2(!left.contains(QLatin1String(key)), key);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), calls, kWait);
+    if (calls.contains(QStringLiteral("stop"))) {
+      QTRY_COMPARE_WITH_TIMEOUT(service().journal(QStringLiteral("/api/v1/me/tracking/stop")).last()["status"].toInt(),
+                                200, kWait);
+    }
+  }
+
+  // Taps after the first, on the button or the back arrow, change nothing: one log out, ending on the welcome
+  // screen, never on a home screen without a sign-in.
+  void aLogOutUnderWayIsNotInterrupted() {
+    SignedIn& user = *m_user;
+    QVERIFY(user.openHome());
+    TrackerProvider& tracker = user.tracker();
+    tracker.selectProject(tracker.projects().first());
+    awaitTask(tracker.start());
+    SettingsScreen* settings = user.openSettings();
+    QVERIFY(settings);
+
+    tap(settings->logOutButton());
+    QVERIFY(settings->isLoggingOut());
+    QVERIFY(user.navigator.isOnTop<SettingsScreen>());
+    tap(settings->logOutButton());
+    tap(settings->backButton());
+    QTRY_VERIFY_WITH_TIMEOUT(user.navigator.isOnTop<WelcomeScreen>(), kWait);
+    QTest::qWait(50);
+    QCOMPARE(user.transitions, QList<Transition>{Transition::FadeIn});
+    QCOMPARE(user.navigator.depth(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), (QStringList{"start", "stop"}), kWait);
+  }
+};
+
+QTEST_MAIN(TestSettingsScreen)
+#include "test_settings_screen.moc"
