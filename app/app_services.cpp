@@ -43,7 +43,8 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_inputMonitor(ports.messenger, ports.clock),
       m_activeApps(ports.messenger, ports.timers),
       m_screenshots(ports.messenger, ports.paths, ports.clock, ports.timers),
-      m_timezone(ports.deviceInfo, ports.clock) {}
+      m_timezone(ports.deviceInfo, ports.clock),
+      m_tray(ports.trayIcon, ports.windowControl) {}
 
 AppServices::~AppServices() = default;
 
@@ -72,8 +73,7 @@ AppContext& AppServices::createStateHolders() {
                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
-                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>(),
-                                 m_ports.windowControl});
+                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>(), m_tray});
   return *m_context;
 }
 

@@ -4,6 +4,7 @@
 #include "account/user_local_storage.h"
 #include "api/api_client.h"
 #include "desktop/permission_service.h"
+#include "desktop/tray_service.h"
 #include "screens/app_context.h"
 #include "shell/dsn_error_reporter.h"
 #include "shell/service_locator.h"
@@ -44,6 +45,7 @@ struct AppPorts {
   Timers& timers;
   const AppPaths& paths;
   WindowControl& windowControl;
+  TrayIcon& trayIcon;
   const PackageInfo& packageInfo;
   const DeviceInfo& deviceInfo;
   UrlLauncher& urlLauncher;
@@ -82,6 +84,7 @@ class AppServices {
   StorageService& storage() { return m_storage; }
   UserLocalStorage& userLocalStorage() { return m_userLocalStorage; }
   ApiClient& apiClient() { return m_apiClient; }
+  TrayService& tray() { return m_tray; }
   ServiceLocator& locator() { return m_locator; }
   // Null until createStateHolders().
   AppContext* context() const { return m_context.get(); }
@@ -99,6 +102,7 @@ class AppServices {
   ActiveAppService m_activeApps;
   ScreenshotService m_screenshots;
   DeviceTimezone m_timezone;
+  TrayService m_tray;
   // Built lazily; destroyed before everything above, in the reverse order of building.
   ServiceLocator m_locator;
 

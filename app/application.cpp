@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "screens/root_view.h"
+#include "screens/widgets/navigator.h"
 #include "shell/framework_error_hook.h"
 #include "shell/main_window_setup.h"
 #include "shell/startup_step.h"
@@ -55,7 +56,16 @@ void Application::showRootView() {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   m_mainWindow.layout()->addWidget(m_rootView);
+  QObject::connect(m_rootView, &RootView::firstFramePainted, m_rootView, [this] { setUpTray(); });
   m_rootView->show();
+}
+
+void Application::setUpTray() {
+  TrayService& tray = m_services.tray();
+  tray.init(m_services.context()->tracker);
+  if (!tray.isIconShown())
+    m_rootView->navigator().showMessage(
+        QStringLiteral("No system tray found: Vantrel is controlled from this window."));
 }
 
 }  // namespace vantrel

@@ -53,10 +53,20 @@ QString AssetPaths::timeAttendance() {
   return svg("time_attendance");
 }
 
+QList<int> AssetPaths::trayClockSizes() {
+  return {16, 22, 24, 32};
+}
+
+QString AssetPaths::trayClock(int size) {
+  return QStringLiteral(":/assets/tray/clock_%1.svg").arg(size);
+}
+
 QStringList AssetPaths::all() {
-  return {logo(),       authConfirmation(), success(),       successPurple(), screenCapture(),
-          appUsage(),   browserActivity(),  notification(),  trackTime(),     submitTimeSheet(),
-          screenShot(), appBrowserUser(),   activityLevel(), timeAttendance()};
+  QStringList paths{logo(),       authConfirmation(), success(),       successPurple(), screenCapture(),
+                    appUsage(),   browserActivity(),  notification(),  trackTime(),     submitTimeSheet(),
+                    screenShot(), appBrowserUser(),   activityLevel(), timeAttendance()};
+  for (const int size : trayClockSizes()) paths.append(trayClock(size));
+  return paths;
 }
 
 }  // namespace vantrel

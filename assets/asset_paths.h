@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,11 @@ class AssetPaths {
   static QString activityLevel();     // an activity trace over input bars
   static QString timeAttendance();    // a calendar with a clock
 
-  // Every illustration above (the logo too), for checks that they all load.
+  // The notification area's clock, drawn once for each panel size it is offered at.
+  static QList<int> trayClockSizes();
+  static QString trayClock(int size);
+
+  // Every illustration above (the logo and the tray clocks too), for checks that they all load.
   static QStringList all();
 };
 

@@ -19,8 +19,8 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
 
 Program::Program(int& argc, char** argv)
     : m_qapp(argc, argv),
-      m_app({m_clock, m_timers, m_paths, m_windowControl, m_packageInfo, m_deviceInfo, m_urlLauncher, m_reachability,
-             m_messenger},
+      m_app({m_clock, m_timers, m_paths, m_windowControl, m_trayIcon, m_packageInfo, m_deviceInfo, m_urlLauncher,
+             m_reachability, m_messenger},
             m_window, QApplication::arguments().mid(1),
             AppSettings::forRun(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment())) {}
 

@@ -76,6 +76,10 @@ void WidgetWindowControl::show() {
   m_window->activateWindow();
 }
 
+void WidgetWindowControl::destroy() {
+  m_window->close();
+}
+
 void WidgetWindowControl::focus() {
   m_window->activateWindow();
   m_window->setFocus(Qt::ActiveWindowFocusReason);

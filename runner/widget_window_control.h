@@ -31,6 +31,7 @@ class WidgetWindowControl final : public WindowControl {
   void setMaximizable(bool maximizable) override;
   void show() override;
   void focus() override;
+  void destroy() override;
 
  private:
   void setFlag(Qt::WindowType flag, bool on);

@@ -10,9 +10,9 @@ class StorageService;
 class SyncManager;
 class Timers;
 class TrackerProvider;
+class TrayService;
 class UserLocalStorage;
 class UserProvider;
-class WindowControl;
 
 // What every screen may reach: the state holders it observes, the time services and the main window.
 struct AppContext {
@@ -26,8 +26,8 @@ struct AppContext {
   AuthProvider& auth;
   UserProvider& user;
   SyncManager& sync;
-  // The main window, for the screens that give it another shape.
-  WindowControl& window;
+  // The main window's shapes, for the screens that give it another one.
+  TrayService& tray;
 };
 
 }  // namespace vantrel

@@ -5,11 +5,13 @@
 #include "asset_paths.h"
 #include "core/error_reporting.h"
 #include "day_complete_card.h"
+#include "desktop/tray_service.h"
 #include "figures_row.h"
 #include "latest_screenshot_panel.h"
 #include "no_projects_notice.h"
 #include "project_picker.h"
 #include "recording_unavailable_notice.h"
+#include "root_view.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
@@ -18,7 +20,6 @@
 #include "screens/widgets/theme.h"
 #include "session_clock.h"
 #include "settings_screen.h"
-#include "shell/window_control.h"
 #include "status_indicator.h"
 #include "sync_progress_card.h"
 #include "tracking/sync_manager.h"
@@ -197,9 +198,14 @@ HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::onFirstFrame() {
   // Each goes its own way: none waits for another, and the projects arrive while the window grows.
-  context().window.setFixedSize(kWindowSize);
+  context().tray.lockWindowSize(kWindowSize);
   startDetached(context().tracker.fetchProjects(), kTag);
   startDetached(context().tracker.trySync(), kTag);
+}
+
+void HomeScreen::onLeaveStack() {
+  // Every other screen is laid out for the window's first shape.
+  context().tray.lockWindowSize(RootView::kWindowSize);
 }
 
 void HomeScreen::render() {

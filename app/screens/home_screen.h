@@ -53,6 +53,7 @@ class HomeScreen : public Screen {
 
  protected:
   void onFirstFrame() override;
+  void onLeaveStack() override;
 
  private:
   void render();

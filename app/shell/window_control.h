@@ -33,6 +33,8 @@ class WindowControl {
   // Shows the window active, restoring it first when minimised.
   virtual void show() = 0;
   virtual void focus() = 0;
+  // Closes the window for good, which ends the program.
+  virtual void destroy() = 0;
 };
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include "fixed_reachability.h"
 #include "log_capture.h"
 #include "recording_error_reporter.h"
+#include "recording_tray_icon.h"
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
 #include "screen_fixture.h"
@@ -32,6 +33,7 @@ struct Harness {
   test::VirtualTime time;
   test::FixedAppPaths paths{dir.path()};
   test::RecordingWindowControl windowControl;
+  test::RecordingTrayIcon trayIcon;
   test::FixedPackageInfo packageInfo;
   test::FixedDeviceInfo deviceInfo;
   test::RecordingUrlLauncher urlLauncher;
@@ -41,9 +43,10 @@ struct Harness {
   std::unique_ptr<Application> app;
 
   Application& make() {
-    app = std::make_unique<Application>(
-        AppPorts{time, time, paths, windowControl, packageInfo, deviceInfo, urlLauncher, reachability, messenger},
-        mainWindow, QStringList{"--flag"}, AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
+    app = std::make_unique<Application>(AppPorts{time, time, paths, windowControl, trayIcon, packageInfo, deviceInfo,
+                                                 urlLauncher, reachability, messenger},
+                                        mainWindow, QStringList{"--flag"},
+                                        AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;
   }
 };

@@ -8,6 +8,7 @@
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
+#include "recording_tray_icon.h"
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
 #include "shell/package_info.h"
@@ -59,6 +60,7 @@ struct ScreenFixture {
   FixedDeviceInfo deviceInfo;
   FixedReachability reachability;
   RecordingWindowControl windowControl;
+  RecordingTrayIcon trayIcon;
   channels::Messenger messenger;
   AppServices services;
   AppContext& context;

@@ -15,6 +15,7 @@
 #include "screens/settings_screen.h"
 #include "screens/status_indicator.h"
 #include "screens/sync_progress_card.h"
+#include "screens/welcome_screen.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/clamped_text.h"
 #include "screens/widgets/message_bar.h"
@@ -149,14 +150,23 @@ class TestHomeScreen : public DevServiceSuite {
   void cleanupTest() override { m_home.reset(); }
 
  private slots:
-  // The window grows only once the screen is on display, and the list is asked for then, not before.
+  // The window grows only once the screen is on display, and the list is asked for then, not before; it takes the
+  // first shape back as the screen leaves (a log-out), before the next screen is laid out.
   void theWindowTakesTheHomeShapeAfterTheFirstFrame() {
+    const auto lockedAt = [](const QString& size) {
+      return QStringList{"resizable",   "min 360x100", "max 360x4000", "size " + size,
+                         "min " + size, "max " + size, "notResizable"};
+    };
     Home& home = *m_home;
     home.navigator.clearAndShow<HomeScreen>(Transition::None);
     QVERIFY(home.app.windowControl.calls.isEmpty());
     QVERIFY(home.open());
-    QCOMPARE(home.app.windowControl.calls, QStringList{"fixed 360x700"});
+    QCOMPARE(home.app.windowControl.calls, lockedAt("360x700"));
     QCOMPARE(int(service().journal(kProjects).size()), 1);
+
+    home.app.windowControl.calls.clear();
+    home.navigator.clearAndShow<WelcomeScreen>(Transition::FadeIn);
+    QCOMPARE(home.app.windowControl.calls, lockedAt("360x600"));
   }
 
   void anEmptyListLeavesNothingToStart() {

@@ -46,6 +46,7 @@ class RecordingWindowControl final : public WindowControl {
   void setMaximizable(bool maximizable) override { calls << (maximizable ? "maximizable" : "notMaximizable"); }
   void show() override { calls << "show"; }
   void focus() override { calls << "focus"; }
+  void destroy() override { calls << "destroy"; }
 };
 
 }  // namespace vantrel::test

@@ -32,6 +32,7 @@ bool Navigator::back() {
   finishTransition();
   Screen* leaving = m_stack.back();
   m_stack.pop_back();
+  leaving->onLeaveStack();
   m_retired.emplace_back(leaving);
   startTransition(m_stack.back(), leaving, Transition::SlideFromLeft);
   emit currentChanged(m_stack.back());
@@ -56,6 +57,7 @@ Screen* Navigator::navigate(Operation operation, const std::type_info& type, Tra
     removed = std::move(m_stack);
     m_stack.clear();
   }
+  for (Screen* screen : removed) screen->onLeaveStack();
   Screen* incoming = make();
   m_stack.push_back(incoming);
 

@@ -37,6 +37,9 @@ class Screen : public QWidget {
  protected:
   // Called once, after the first frame is on display; the place to start what a screen does "when shown".
   virtual void onFirstFrame() {}
+  // Called once, when the screen is taken off its navigator's stack, before the next screen is made; not when the
+  // whole view is torn down.
+  virtual void onLeaveStack() {}
 
   // A transient message at the bottom of the window; it stays while the user navigates on.
   void showMessage(const QString& text);
@@ -45,6 +48,8 @@ class Screen : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  friend class Navigator;
+
   void deliverFirstFrame();
 
   Navigator& m_navigator;

@@ -97,6 +97,16 @@ QToolTip {
   border-radius: 6px;
   padding: 4px 8px;
 }
+QMenu {
+  color: #FFFFFF;
+  background-color: #2A2A3C;
+  border: 1px solid rgba(255, 255, 255, 26);
+  padding: 4px 0;
+}
+QMenu::item { padding: 6px 24px 6px 16px; }
+QMenu::item:selected { background-color: #6133D1; }
+QMenu::item:disabled { color: rgba(255, 255, 255, 153); }
+QMenu::separator { height: 1px; background: rgba(255, 255, 255, 26); margin: 4px 0; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
 QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 2px; min-height: 24px; }

@@ -1,0 +1,159 @@
+// The tray icon in a real X11 notification area (trayer, started by the test): it docks, and its menu, opened and
+// chosen from with real pointer clicks, pauses and resumes the running session.
+#include "desktop_run.h"
+#include "dev_service.h"
+#include "screens/home_screen.h"
+#include "tracking/tracker_provider.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+// The panel at the bottom right of the screen, an X11 system tray like those of lightweight desktops.
+class TrayHost {
+ public:
+  explicit TrayHost(const XSession& x) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", x.display());
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                               "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--tint",
+                               "0x303030", "--SetDockType", "false", "--SetPartialStrut", "false"});
+    m_process.waitForStarted(10000);
+  }
+  ~TrayHost() {
+    m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+ private:
+  QProcess m_process;
+};
+
+// The rows of a menu's picture that hold an item, top to bottom: bands of rows that differ from the menu's
+// background and are too tall for a separator line.
+QList<QPair<int, int>> itemBands(const QImage& menu) {
+  const QRgb background = menu.pixel(menu.width() / 2, 1);
+  QList<QPair<int, int>> bands;
+  int bandStart = -1;
+  for (int y = 0; y <= menu.height(); ++y) {
+    bool marked = false;
+    for (int x = 4; y < menu.height() && x < menu.width() - 4 && !marked; ++x) {
+      const QRgb pixel = menu.pixel(x, y);
+      marked = std::abs(qGray(pixel) - qGray(background)) > 60;
+    }
+    if (marked && bandStart < 0) bandStart = y;
+    if (!marked && bandStart >= 0) {
+      if (y - bandStart >= 5) bands.append({bandStart, y});
+      bandStart = -1;
+    }
+  }
+  return bands;
+}
+
+}  // namespace
+
+class TestTray : public DesktopSuite {
+  Q_OBJECT
+
+  bool received(const QString& action) {
+    return QTest::qWaitFor([&] { return !stage().service.journal("/api/v1/me/tracking/" + action).isEmpty(); },
+                           15000);
+  }
+
+  // The program's small windows on display, by size: the docked icon (at most 64 px high) or its open menu.
+  std::optional<QString> programWindow(bool menu) {
+    for (const QString& id : stage().x.visibleWindowsOfClass("Vantrel")) {
+      const QRect geometry = stage().x.windowGeometry(id);
+      const bool small = geometry.height() <= 64 && geometry.width() <= 64;
+      const bool menuShaped = geometry.height() > 64 && geometry.height() < 400 && geometry.width() < 360;
+      if ((menu && menuShaped) || (!menu && small && geometry.width() > 0)) return id;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<QString> waitForProgramWindow(bool menu) {
+    std::optional<QString> id;
+    if (!QTest::qWaitFor([&] { return (id = programWindow(menu)).has_value(); }, 15000)) return std::nullopt;
+    return id;
+  }
+
+  // Opens the icon's menu with a left click and clicks its `row`-th item (0 is the session's time).
+  bool chooseFromMenu(const QString& icon, int row) {
+    const QRect at = stage().x.windowGeometry(icon);
+    if (!stage().x.click(icon, at.width() / 2, at.height() / 2)) return false;
+    const std::optional<QString> menu = waitForProgramWindow(true);
+    if (!menu) {
+      qWarning("the menu never opened");
+      return false;
+    }
+    QThread::msleep(300);  // its first paint
+    const QImage picture = stage().x.grab(*menu);
+    const QList<QPair<int, int>> bands = itemBands(picture);
+    if (bands.size() != 5) {
+      qWarning("the menu shows %d items, not the 5 of a running session", int(bands.size()));
+      picture.save(QDir::temp().filePath("vantrel_tray_menu.png"));
+      return false;
+    }
+    const int y = (bands[row].first + bands[row].second) / 2;
+    return stage().x.click(*menu, picture.width() / 3, y);
+  }
+
+ private slots:
+  void theDockedIconsMenuPausesAndResumes() {
+    TrayHost panel(stage().x);
+    QVERIFY2(panel.isRunning(), "trayer did not start");
+    QTemporaryDir home;
+    DesktopProgram program(stage().x, home.path(), stage().service.origin());
+    DesktopWindow window(stage().x);
+    QVERIFY2(window.find(), "the window never showed");
+
+    // Docked: the clock sits in the panel, drawn in the app's violet.
+    const std::optional<QString> icon = waitForProgramWindow(false);
+    QVERIFY2(icon, "the icon never docked");
+    const QImage docked = stage().x.grab(*icon);
+    QVERIFY(!docked.isNull());
+    const QRgb centre = docked.pixel(docked.width() / 2 + 3, docked.height() / 2 + 4);
+    QVERIFY2(qBlue(centre) > 150 && qRed(centre) < 140, qPrintable(QColor(centre).name()));
+
+    ScreenLayout onboarding;
+    QVERIFY(walkThroughOnboarding(window, onboarding));
+    const auto homeLayout = stage().homeLayout();
+    ScreenLayout& layout = *homeLayout;
+    TrackerProvider& mirror = layout.fixture().context.tracker;
+    QVERIFY(pickFirstProject(window, layout));
+    QVERIFY(clickBoth(window, layout, "startTimerButton"));
+    QVERIFY(received("start"));
+    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
+
+    // time, Pause, End Session…, Open Vantrel, Quit Vantrel
+    QVERIFY(chooseFromMenu(*icon, 1));
+    QVERIFY(received("pause"));
+    layout.tap("pauseButton");
+    QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the pause");
+
+    // time, Resume, End Session…, Open Vantrel, Quit Vantrel
+    QVERIFY(chooseFromMenu(*icon, 1));
+    QVERIFY(received("resume"));
+    layout.tap("resumeButton");
+    QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the resume");
+
+    QCOMPARE(stage().service.sessionCalls(), QStringList({"start", "pause", "resume"}));
+    QVERIFY(program.isRunning());
+  }
+};
+
+QTEST_MAIN(TestTray)
+#include "test_tray.moc"
