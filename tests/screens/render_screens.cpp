@@ -6,6 +6,8 @@
 
 #include "asset_paths.h"
 #include "await_task.h"
+#include "desktop/tray_clock_icon.h"
+#include "desktop/tray_service.h"
 #include "dev_service.h"
 #include "fake_native_side.h"
 #include "screen_fixture.h"
@@ -32,6 +34,7 @@
 #include "screens/widgets/theme.h"
 #include "screens/widgets/thin_progress_bar.h"
 #include "screens/widgets/waiting_dots.h"
+#include "system_tray_icon.h"
 #include "tracking/sync_progress.h"
 #include "tracking/tracker_provider.h"
 
@@ -44,6 +47,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -140,7 +144,7 @@ class IllustrationSheetScreen : public Screen {
     grid->setContentsMargins(12, 16, 12, 16);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(10);
-    const QStringList paths = AssetPaths::all().mid(1);
+    const QStringList paths = AssetPaths::all().filter(QStringLiteral(":/assets/svgs/"));
     for (int i = 0; i < paths.size(); ++i) {
       auto* cell = new QVBoxLayout;
       cell->setSpacing(4);
@@ -291,6 +295,51 @@ QString fakeCapture(const QString& folder) {
   const QString path = QDir(folder).filePath(QStringLiteral("capture.png"));
   desktop.save(path);
   return path;
+}
+
+// The tray's clock at each panel size, as a dark and a light panel show it, then eight times larger to judge its
+// pixels; and the tray's menu for each state of a session.
+bool renderTray(const QString& directory, DevService& service) {
+  const QIcon clock = trayClockIcon();
+  const QList<int> sizes = AssetPaths::trayClockSizes();
+  QImage sheet(40 + 300 * sizes.size(), 2 * 300, QImage::Format_ARGB32);
+  sheet.fill(QColor(0x30, 0x30, 0x30));
+  QPainter painter(&sheet);
+  painter.fillRect(QRect(0, 300, sheet.width(), 300), QColor(0xEE, 0xEE, 0xEE));
+  for (int i = 0; i < sizes.size(); ++i) {
+    const QPixmap pixmap = clock.pixmap(sizes[i], sizes[i]);
+    const QPixmap large = pixmap.scaled(sizes[i] * 8, sizes[i] * 8, Qt::KeepAspectRatio, Qt::FastTransformation);
+    for (const int top : {0, 300}) {
+      painter.drawPixmap(20 + 300 * i, top + 20, pixmap);
+      painter.drawPixmap(20 + 300 * i, top + 30 + sizes[i], large);
+    }
+  }
+  painter.end();
+  bool written = sheet.save(QDir(directory).filePath(QStringLiteral("tray_clock.png")));
+
+  service.reset();
+  ScreenFixture app({service.origin(), true});
+  app.signIn(service.issueAccessToken());
+  TrackerProvider& tracker = app.context.tracker;
+  app.services.tray().init(tracker);
+  const auto saveMenu = [&](const QString& name) {
+    std::unique_ptr<QMenu> menu(makeTrayMenu(app.trayIcon.menu()));
+    menu->adjustSize();
+    const QString path = QDir(directory).filePath(name + u".png");
+    written = menu->grab().save(path) && written;
+    std::printf("%s\n", qPrintable(path));
+  };
+  saveMenu(QStringLiteral("tray_menu_idle"));
+  awaitTask(tracker.fetchProjects());
+  tracker.selectProject(tracker.projects().first());
+  awaitTask(tracker.start());
+  app.time.advance(std::chrono::seconds(3 * 3600 + 7 * 60 + 42));
+  awaitTask(tracker.pause());
+  saveMenu(QStringLiteral("tray_menu_paused"));
+  awaitTask(tracker.resume());
+  saveMenu(QStringLiteral("tray_menu_active"));
+  awaitTask(tracker.end());
+  return written;
 }
 
 // Shows the home screen's sync card as a replay would, until the screen renders again.
@@ -585,5 +634,6 @@ int main(int argc, char** argv) {
   renderer.render(QStringLiteral("illustrations"), [](Scene& s) { s.navigator().push<IllustrationSheetScreen>(60); });
   renderer.render(QStringLiteral("illustrations_small"),
                   [](Scene& s) { s.navigator().push<IllustrationSheetScreen>(30); });
-  return renderer.failed() ? 1 : 0;
+  const bool trayWritten = renderTray(directory, service);
+  return renderer.failed() || !trayWritten ? 1 : 0;
 }

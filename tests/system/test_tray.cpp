@@ -27,9 +27,11 @@ class TrayHost {
     environment.insert("DISPLAY", x.display());
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                               "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--tint",
-                               "0x303030", "--SetDockType", "false", "--SetPartialStrut", "false"});
+    m_process.start(
+        "trayer",
+        {"--edge",        "bottom", "--align",           "right", "--widthtype",   "pixel", "--width", "120",
+         "--heighttype",  "pixel",  "--height",          "32",    "--transparent", "false", "--tint",  "0x303030",
+         "--SetDockType", "false",  "--SetPartialStrut", "false"});
     m_process.waitForStarted(10000);
   }
   ~TrayHost() {
@@ -69,8 +71,7 @@ class TestTray : public DesktopSuite {
   Q_OBJECT
 
   bool received(const QString& action) {
-    return QTest::qWaitFor([&] { return !stage().service.journal("/api/v1/me/tracking/" + action).isEmpty(); },
-                           15000);
+    return QTest::qWaitFor([&] { return !stage().service.journal("/api/v1/me/tracking/" + action).isEmpty(); }, 15000);
   }
 
   // The program's small windows on display, by size: the docked icon (at most 64 px high) or its open menu.

@@ -29,15 +29,26 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) {
   return {};
 }
 
-QSize XSession::windowSize(const QString& window) {
+QRect XSession::windowGeometry(const QString& window) {
   QByteArray shell;
   if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell)) return {};
-  QSize size;
+  QRect geometry;
   for (const QByteArray& line : shell.split('\n')) {
-    if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
-    if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+    if (line.startsWith("X=")) geometry.moveLeft(line.mid(2).toInt());
+    if (line.startsWith("Y=")) geometry.moveTop(line.mid(2).toInt());
+    if (line.startsWith("WIDTH=")) geometry.setWidth(line.mid(6).toInt());
+    if (line.startsWith("HEIGHT=")) geometry.setHeight(line.mid(7).toInt());
   }
-  return size;
+  return geometry;
+}
+
+QStringList XSession::visibleWindowsOfClass(const QString& windowClass) {
+  QByteArray ids;
+  // xdotool answers 1 when it finds none.
+  xdotool(
+      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), u'^' + windowClass + u'$'},
+      &ids);
+  return QString::fromLatin1(ids.trimmed()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool XSession::click(const QString& window, int x, int y) {

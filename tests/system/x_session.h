@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,11 @@ class XSession {
   // The id of the first visible window whose title is `title`, waiting up to `timeoutMs`; empty when none shows.
   QString waitForWindow(const QString& title, int timeoutMs = 20000);
   // The size of the window's content; empty when the window is gone.
-  QSize windowSize(const QString& window);
+  QSize windowSize(const QString& window) { return windowGeometry(window).size(); }
+  // Where the window's content is on the screen; empty when the window is gone.
+  QRect windowGeometry(const QString& window);
+  // The windows on display (a window inside another's too) whose WM_CLASS class is `windowClass`.
+  QStringList visibleWindowsOfClass(const QString& windowClass);
   // A left click at (x, y) of the window's content, as a real pointer event.
   bool click(const QString& window, int x, int y);
   // Turns the mouse wheel down `turns` times over (x, y).
