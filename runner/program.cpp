@@ -24,4 +24,9 @@ Program::Program(int& argc, char** argv)
             m_window, QApplication::arguments().mid(1),
             AppSettings::forRun(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment())) {}
 
+void Program::showMainWindow() {
+  m_windowControl.show();
+  m_windowControl.focus();
+}
+
 }  // namespace vantrel

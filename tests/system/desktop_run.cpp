@@ -37,6 +37,12 @@ DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QSt
   m_process.waitForStarted(10000);
 }
 
+std::optional<int> DesktopProgram::waitForExit(int timeoutMs) {
+  if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) return std::nullopt;
+  if (m_process.exitStatus() != QProcess::NormalExit) return std::nullopt;
+  return m_process.exitCode();
+}
+
 QByteArray DesktopProgram::stop() {
   if (m_process.state() != QProcess::NotRunning) {
     m_process.terminate();

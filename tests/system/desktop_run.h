@@ -16,12 +16,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel::test {
 
-// One run of vantrel_desktop in an X session, with its own home folder. What it prints goes to a file outside that
-// folder: the test does not run an event loop that would drain a pipe, and a full pipe would stop the program at its
-// next log line.
+// One run of vantrel_desktop in an X session, in the home folder it is given: two runs given one home are two starts
+// by one user. What it prints goes to a file outside that folder: the test does not run an event loop that would
+// drain a pipe, and a full pipe would stop the program at its next log line.
 class DesktopProgram {
  public:
   // `launchPrefix` starts the program through another one that then runs it in its place, for example
@@ -30,6 +31,8 @@ class DesktopProgram {
                  const QStringList& launchPrefix = {});
   ~DesktopProgram() { stop(); }
   bool isRunning() const { return m_process.state() == QProcess::Running; }
+  // Its exit code once it ends by itself within `timeoutMs`; none while it runs on, or when it crashed.
+  std::optional<int> waitForExit(int timeoutMs);
   // Ends the program as a session end would, and gives everything it printed.
   QByteArray stop();
   // Ends the program at once, as a crash or a power cut would (SIGKILL), and gives everything it printed.
