@@ -25,8 +25,10 @@ Program::Program(int& argc, char** argv)
             AppSettings::forRun(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment())) {}
 
 void Program::showMainWindow() {
-  m_windowControl.show();
-  m_windowControl.focus();
+  // Until the start-up sequence has shaped and shown the window, showing it would put it up at the wrong size; that
+  // sequence brings it forward anyway.
+  if (!m_window.isVisible()) return;
+  m_app.services().tray().showMainWindow();
 }
 
 }  // namespace vantrel
