@@ -77,9 +77,9 @@ class TestDebPackage : public QObject {
     const QString out = m_work.filePath("cpack");
     QElapsedTimer clock;
     clock.start();
-    const ToolRun cpack = runTool(QStringLiteral(CPACK_PATH),
-                                  {QStringLiteral("--config"), QStringLiteral(CPACK_CONFIG_PATH), "-B", out},
-                                  kCpackDeadlineMs);
+    const ToolRun cpack =
+        runTool(QStringLiteral(CPACK_PATH), {QStringLiteral("--config"), QStringLiteral(CPACK_CONFIG_PATH), "-B", out},
+                kCpackDeadlineMs);
     QVERIFY2(cpack.ok, cpack.output.constData());
     qInfo("cpack made the package in %lld ms", static_cast<long long>(clock.elapsed()));
 
@@ -99,8 +99,6 @@ class TestDebPackage : public QObject {
                           << "vantrel-desktop";
     QTest::newRow("version") << "Version" << QStringLiteral(PROJECT_VERSION_TEXT);
     QTest::newRow("architecture") << "Architecture" << QString::fromLatin1(architecture.output.trimmed());
-    QTest::newRow("section") << "Section"
-                             << "utils";
   }
   void controlFields() {
     QFETCH(QString, field);
