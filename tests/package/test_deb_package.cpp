@@ -177,11 +177,11 @@ class TestDebPackage : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("desktop entry") << "desktop-file-validate"
                                    << QStringList{installed("usr/share/applications/" + kAppId + ".desktop")};
+    // The metainfo in the tree it came in, so that its launchable is checked against the desktop entry beside it.
     // Pedantic hints are shown but allowed (the id has capitals, as the desktop entry's name does); anything else
     // fails.
     QTest::newRow("metainfo") << "appstreamcli"
-                              << QStringList{"validate", "--no-net", "--pedantic", "--strict",
-                                             installed("usr/share/metainfo/" + kAppId + ".metainfo.xml")};
+                              << QStringList{"validate-tree", "--no-net", "--pedantic", "--strict", m_root};
   }
   void validates() {
     QFETCH(QString, tool);
