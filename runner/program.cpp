@@ -13,6 +13,7 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
   setApplicationName(QStringLiteral("Vantrel"));
   setOrganizationName(QStringLiteral("Vantrel"));
   setApplicationVersion(QStringLiteral(VANTREL_VERSION "+" VANTREL_BUILD_NUMBER));
+  setDesktopFileName(QStringLiteral("com.vantrel.Desktop"));
   setWindowIcon(QIcon(AssetPaths::logo()));
   Theme::apply(*this);
 }
