@@ -13,6 +13,7 @@
 #include "screen_fixture.h"
 #include "screens/root_view.h"
 #include "screens/startup_screen.h"
+#include "screens/widgets/message_bar.h"
 #include "screens/widgets/navigator.h"
 #include "shell/package_info.h"
 #include "tracking/sync_manager.h"
@@ -95,6 +96,33 @@ class TestApplication : public QObject {
     QCOMPARE(logs.count("startup step \"window init\" failed: "), 1);
     QCOMPARE(logs.records().size(), size_t(1));
     QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
+  }
+
+  void theTrayIsSetUpOnceTheFirstFrameIsDrawn_data() {
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a desktop with a tray") << true << QString();
+    QTest::newRow("a desktop without one")
+        << false << QStringLiteral("No system tray found: Vantrel is controlled from this window.");
+  }
+
+  // Until then nothing is shown in a tray; where there is none, the window says so once.
+  void theTrayIsSetUpOnceTheFirstFrameIsDrawn() {
+    QFETCH(bool, available);
+    QFETCH(QString, message);
+    Harness harness;
+    harness.trayIcon.available = available;
+    Application& app = harness.make();
+    vantrel::test::awaitTask(app.start());
+    QVERIFY(harness.trayIcon.menus.isEmpty());
+
+    harness.mainWindow.resize(360, 600);
+    harness.mainWindow.show();
+    QVERIFY(QTest::qWaitFor([&] { return !harness.trayIcon.menus.isEmpty(); }, 10000));
+
+    QCOMPARE(harness.trayIcon.menuKeys(), QStringList({"time!", "-", "open", "-", "quit"}));
+    const MessageBar* bar = app.rootView()->navigator().messageBar();
+    QCOMPARE(bar->isVisible() ? bar->text() : QString(), message);
   }
 
   void anUnreadablePreferencesFileStillReachesTheFirstScreen() {

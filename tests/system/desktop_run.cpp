@@ -61,6 +61,22 @@ QByteArray DesktopProgram::kill() {
   return stop();
 }
 
+TrayHost::TrayHost(const XSession& x) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", x.display());
+  m_process.setProcessEnvironment(environment);
+  m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+  m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                             "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--SetDockType",
+                             "false", "--SetPartialStrut", "false"});
+  m_process.waitForStarted(10000);
+}
+
+TrayHost::~TrayHost() {
+  m_process.kill();
+  m_process.waitForFinished(5000);
+}
+
 ScreenLayout::ScreenLayout(QSize windowSize, const ScreenFixture::Options& options) : m_fixture(options) {
   applyTheme();
   m_navigator.resize(windowSize);
@@ -152,6 +168,7 @@ DesktopStage::DesktopStage() : service(autoApproving()) {}
 
 QString DesktopStage::problem() const {
   if (!x.isRunning()) return x.errorString();
+  if (!tray.isRunning()) return QStringLiteral("trayer did not start");
   if (!service.isRunning()) return service.errorString();
   if (!layoutService.isRunning()) return layoutService.errorString();
   return QString();

@@ -43,6 +43,17 @@ class DesktopProgram {
   QProcess m_process;
 };
 
+// A panel at the bottom right of the screen with an X11 system tray, as lightweight desktops have (trayer).
+class TrayHost {
+ public:
+  explicit TrayHost(const XSession& x);
+  ~TrayHost();
+  bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+ private:
+  QProcess m_process;
+};
+
 // The screens laid out offscreen exactly as the window shows them, so that a test knows where a named control sits
 // and what the window should look like. A layout of the home screen needs the projects the window shows: give it a
 // service of its own with the same seed (its taps send requests there, not to the service under test).
@@ -98,8 +109,9 @@ class DesktopWindow {
   QString m_id;
 };
 
-// What each whole-program test starts from: its own X server, a service that approves every sign-in at once, and a
-// second service with the same seed for the home screen's layout (what the layout loads and taps goes there).
+// What each whole-program test starts from: its own X server with a tray in a panel, a service that approves every
+// sign-in at once, and a second service with the same seed for the home screen's layout (what the layout loads and
+// taps goes there).
 struct DesktopStage {
   DesktopStage();
 
@@ -109,6 +121,7 @@ struct DesktopStage {
   std::unique_ptr<ScreenLayout> homeLayout();
 
   XSession x;
+  TrayHost tray{x};
   DevService service;
   DevService layoutService;
 };

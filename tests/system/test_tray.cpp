@@ -1,12 +1,11 @@
-// The tray icon in a real X11 notification area (trayer, started by the test): it docks, and its menu, opened and
-// chosen from with real pointer clicks, pauses and resumes the running session.
+// The tray icon in a real X11 notification area (trayer, started with the stage's X server): it docks, and its menu,
+// opened and chosen from with real pointer clicks, pauses and resumes the running session.
 #include "desktop_run.h"
 #include "dev_service.h"
 #include "screens/home_screen.h"
 #include "tracking/tracker_provider.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,31 +17,6 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-// The panel at the bottom right of the screen, an X11 system tray like those of lightweight desktops.
-class TrayHost {
- public:
-  explicit TrayHost(const XSession& x) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", x.display());
-    m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(
-        "trayer",
-        {"--edge",        "bottom", "--align",           "right", "--widthtype",   "pixel", "--width", "120",
-         "--heighttype",  "pixel",  "--height",          "32",    "--transparent", "false", "--tint",  "0x303030",
-         "--SetDockType", "false",  "--SetPartialStrut", "false"});
-    m_process.waitForStarted(10000);
-  }
-  ~TrayHost() {
-    m_process.kill();
-    m_process.waitForFinished(5000);
-  }
-  bool isRunning() const { return m_process.state() == QProcess::Running; }
-
- private:
-  QProcess m_process;
-};
 
 // The rows of a menu's picture that hold an item, top to bottom: bands of rows that differ from the menu's
 // background and are too tall for a separator line.
@@ -114,8 +88,6 @@ class TestTray : public DesktopSuite {
 
  private slots:
   void theDockedIconsMenuPausesAndResumes() {
-    TrayHost panel(stage().x);
-    QVERIFY2(panel.isRunning(), "trayer did not start");
     QTemporaryDir home;
     DesktopProgram program(stage().x, home.path(), stage().service.origin());
     DesktopWindow window(stage().x);
