@@ -202,13 +202,7 @@ class TestDebPackage : public QObject {
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", x.display());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_DATA_HOME", home.filePath("data"));
-    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    const QProcessEnvironment environment = x.programEnvironment(home.path());
     QProcess program;
     program.setProcessEnvironment(environment);
     // To a file: no event loop runs here to drain a pipe.

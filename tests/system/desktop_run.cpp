@@ -20,14 +20,7 @@ namespace vantrel::test {
 
 DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
                                const QStringList& launchPrefix) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", x.display());
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.insert("HOME", home);
-  environment.insert("XDG_DATA_HOME", home + "/data");
-  environment.insert("XDG_CONFIG_HOME", home + "/config");
-  environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
-  m_process.setProcessEnvironment(environment);
+  m_process.setProcessEnvironment(x.programEnvironment(home));
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   m_process.setStandardOutputFile(m_output.filePath("output.txt"));
   const QStringList command = launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),

@@ -101,15 +101,8 @@ class TestCloseRequest : public QObject {
     for (int run = 0; run < kRunsPerMoment; ++run) {
       QVERIFY(m_service->reset());
       QTemporaryDir home;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert("DISPLAY", m_x->display());
-      environment.insert("QT_QPA_PLATFORM", "xcb");
-      environment.insert("HOME", home.path());
-      environment.insert("XDG_DATA_HOME", home.filePath("data"));
-      environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-      environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
       QProcess program;
-      program.setProcessEnvironment(environment);
+      program.setProcessEnvironment(m_x->programEnvironment(home.path()));
       program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
       program.setStandardOutputFile(QProcess::nullDevice());
       program.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin"), m_service->origin()});

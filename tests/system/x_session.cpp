@@ -16,6 +16,17 @@ XSession::XSession()
     : m_server(QStringLiteral("Xvfb"),
                {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")}) {}
 
+QProcessEnvironment XSession::programEnvironment(const QString& home) const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+  return environment;
+}
+
 QString XSession::waitForWindow(const QString& title, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {

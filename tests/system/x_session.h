@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,9 @@ class XSession {
   QString errorString() const { return m_server.errorString(); }
   // ":<n>", for the DISPLAY of programs started in this session.
   QString display() const { return m_server.display(); }
+  // The environment of a program run in this session on X11, with `home` as its home and its data, config and
+  // runtime folders inside it, so that nothing of the user running the tests is read or written.
+  QProcessEnvironment programEnvironment(const QString& home) const;
 
   // The id of the first visible window whose title is `title`, waiting up to `timeoutMs`; empty when none shows.
   QString waitForWindow(const QString& title, int timeoutMs = 20000);
