@@ -167,6 +167,10 @@ QString DesktopStage::problem() const {
   return QString();
 }
 
+bool DesktopStage::receivedTracking(const QString& action, int count) {
+  return QTest::qWaitFor([&] { return service.journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
+}
+
 std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
   auto layout =
       std::make_unique<ScreenLayout>(HomeScreen::kWindowSize, ScreenFixture::Options{layoutService.origin(), true});

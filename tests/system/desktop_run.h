@@ -119,6 +119,8 @@ struct DesktopStage {
   QString problem() const;
   // The home screen as a user with the seed projects sees it, at its window size, once the projects are in.
   std::unique_ptr<ScreenLayout> homeLayout();
+  // Waits up to 15 s until the service has received `count` requests to a tracking action ("start", "pause"…).
+  bool receivedTracking(const QString& action, int count = 1);
 
   XSession x;
   TrayHost tray{x};

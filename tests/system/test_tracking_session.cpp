@@ -18,12 +18,6 @@ using namespace vantrel::test;
 class TestTrackingSession : public DesktopSuite {
   Q_OBJECT
 
-  // Waits until the service has received `count` requests to the tracking path.
-  bool received(const QString& action, int count = 1) {
-    return QTest::qWaitFor([&] { return stage().service.journal("/api/v1/me/tracking/" + action).size() >= count; },
-                           15000);
-  }
-
  private slots:
   void signInPickAProjectAndTrackADay() {
     QTemporaryDir home;
@@ -41,20 +35,20 @@ class TestTrackingSession : public DesktopSuite {
     QCOMPARE(mirror.selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
 
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
-    QVERIFY(received("start"));
+    QVERIFY(stage().receivedTracking("start"));
     QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
     QThread::sleep(2);
     QVERIFY(clickBoth(window, layout, "pauseButton"));
-    QVERIFY(received("pause"));
+    QVERIFY(stage().receivedTracking("pause"));
     QThread::sleep(6);  // a break: not tracked
     QVERIFY(clickBoth(window, layout, "resumeButton"));
-    QVERIFY(received("resume"));
+    QVERIFY(stage().receivedTracking("resume"));
     QThread::sleep(2);
     QVERIFY(clickBoth(window, layout, "stopButton"));
-    QVERIFY(received("stop"));
+    QVERIFY(stage().receivedTracking("stop"));
     QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::completed; }));
     QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
-    QVERIFY(received("submit"));
+    QVERIFY(stage().receivedTracking("submit"));
 
     QCOMPARE(stage().service.sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
 

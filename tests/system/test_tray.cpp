@@ -44,10 +44,6 @@ QList<QPair<int, int>> itemBands(const QImage& menu) {
 class TestTray : public DesktopSuite {
   Q_OBJECT
 
-  bool received(const QString& action) {
-    return QTest::qWaitFor([&] { return !stage().service.journal("/api/v1/me/tracking/" + action).isEmpty(); }, 15000);
-  }
-
   // The program's small windows on display, by size: the docked icon (at most 64 px high) or its open menu.
   std::optional<QString> programWindow(bool menu) {
     for (const QString& id : stage().x.visibleWindowsOfClass("Vantrel")) {
@@ -108,18 +104,18 @@ class TestTray : public DesktopSuite {
     TrackerProvider& mirror = layout.fixture().context.tracker;
     QVERIFY(pickFirstProject(window, layout));
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
-    QVERIFY(received("start"));
+    QVERIFY(stage().receivedTracking("start"));
     QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
 
     // time, Pause, End Session…, Open Vantrel, Quit Vantrel
     QVERIFY(chooseFromMenu(*icon, 1));
-    QVERIFY(received("pause"));
+    QVERIFY(stage().receivedTracking("pause"));
     layout.tap("pauseButton");
     QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the pause");
 
     // time, Resume, End Session…, Open Vantrel, Quit Vantrel
     QVERIFY(chooseFromMenu(*icon, 1));
-    QVERIFY(received("resume"));
+    QVERIFY(stage().receivedTracking("resume"));
     layout.tap("resumeButton");
     QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the resume");
 
