@@ -44,6 +44,7 @@ struct AppPorts {
   Clock& clock;
   Timers& timers;
   const AppPaths& paths;
+  TokenProtector& tokenProtector;
   WindowControl& windowControl;
   TrayIcon& trayIcon;
   const PackageInfo& packageInfo;
@@ -92,7 +93,6 @@ class AppServices {
  private:
   AppPorts m_ports;
   StorageService m_storage;
-  TokenProtector m_tokenProtector;
   UserLocalStorage m_userLocalStorage;
   ApiClient m_apiClient;
   ConnectivityService m_connectivity;

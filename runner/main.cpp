@@ -4,7 +4,12 @@
 
 #include "shell/app_paths.h"
 #include "shell/service_origin.h"
+
+#if defined(Q_OS_WIN)
+#include "console_attach.h"
+#else
 #include "x_connection.h"
+#endif
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -46,7 +51,11 @@ int askHolderToShow(int& argc, char** argv, const QString& dataFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(Q_OS_WIN)
+  vantrel::win32::ConsoleAttach::attach();
+#else
   vantrel::XConnection::allowThreads();
+#endif
   // The names place the data folder, which is claimed before the application object exists.
   QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
   QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));

@@ -6,7 +6,30 @@
 
 #include <QIcon>
 
+#if defined(Q_OS_WIN)
+#include "command_line_arguments.h"
+
+#include <windows.h>
+#endif
+
 namespace vantrel {
+namespace {
+
+// What the app is started with, after the program's own path. Windows hands the program UTF-16, where an argument
+// that is not valid UTF-16 arrives empty rather than with replacement characters standing in for what was meant.
+QStringList programArguments() {
+#if defined(Q_OS_WIN)
+  QStringList arguments;
+  for (const std::string& argument : win32::entrypointArguments(GetCommandLineW())) {
+    arguments << QString::fromStdString(argument);
+  }
+  return arguments;
+#else
+  return QApplication::arguments().mid(1);
+#endif
+}
+
+}  // namespace
 
 VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name places the preferences folder; it must be set before anything reads it.
@@ -20,10 +43,10 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
 
 Program::Program(int& argc, char** argv)
     : m_qapp(argc, argv),
-      m_app({m_clock, m_timers, m_paths, m_windowControl, m_trayIcon, m_packageInfo, m_deviceInfo, m_urlLauncher,
-             m_reachability, m_messenger},
-            m_window, QApplication::arguments().mid(1),
-            AppSettings::forRun(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment())) {}
+      m_app({m_clock, m_timers, m_paths, m_tokenProtector, m_windowControl, m_trayIcon, m_packageInfo, m_deviceInfo,
+             m_urlLauncher, m_reachability, m_messenger},
+            m_window, programArguments(),
+            AppSettings::forRun(programArguments(), QProcessEnvironment::systemEnvironment())) {}
 
 void Program::showMainWindow() {
   // Until the start-up sequence has shaped and shown the window, showing it would put it up at the wrong size; that

@@ -1,3 +1,4 @@
+#include "account/key_file_token_protector.h"
 #include "account/user_service.h"
 #include "application.h"
 #include "await_task.h"
@@ -33,6 +34,7 @@ struct Harness {
   QTemporaryDir dir;
   test::VirtualTime time;
   test::FixedAppPaths paths{dir.path()};
+  KeyFileTokenProtector tokenProtector{paths};
   test::RecordingWindowControl windowControl;
   test::RecordingTrayIcon trayIcon;
   test::FixedPackageInfo packageInfo;
@@ -44,8 +46,8 @@ struct Harness {
   std::unique_ptr<Application> app;
 
   Application& make() {
-    app = std::make_unique<Application>(AppPorts{time, time, paths, windowControl, trayIcon, packageInfo, deviceInfo,
-                                                 urlLauncher, reachability, messenger},
+    app = std::make_unique<Application>(AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon,
+                                                 packageInfo, deviceInfo, urlLauncher, reachability, messenger},
                                         mainWindow, QStringList{"--flag"},
                                         AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;

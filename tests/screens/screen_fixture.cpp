@@ -31,8 +31,8 @@ AppContext& prepared(AppServices& services) {
 ScreenFixture::ScreenFixture(const Options& options)
     : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt,
             options.store ? std::optional<QString>(folder.filePath(QStringLiteral("Documents"))) : std::nullopt),
-      services(AppPorts{time, time, paths, windowControl, trayIcon, packageInfo, deviceInfo, browser, reachability,
-                        messenger},
+      services(AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon, packageInfo, deviceInfo, browser,
+                        reachability, messenger},
                options.origin.isEmpty() ? kClosedPort : options.origin),
       context(prepared(services)),
       storage(context.storage),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/auth_provider.h"
+#include "account/key_file_token_protector.h"
 #include "account/user_provider.h"
 #include "app_services.h"
 #include "channels/messenger.h"
@@ -56,6 +57,7 @@ struct ScreenFixture {
   FixedPackageInfo packageInfo;
   QTemporaryDir folder;
   FixedAppPaths paths;
+  KeyFileTokenProtector tokenProtector{paths};
   RecordingUrlLauncher browser;
   FixedDeviceInfo deviceInfo;
   FixedReachability reachability;

@@ -1,4 +1,4 @@
-#include "token_protector.h"
+#include "key_file_token_protector.h"
 
 #include "shell/app_paths.h"
 
@@ -20,7 +20,7 @@ void ensureSodium() {
 
 }  // namespace
 
-const TokenProtector::Key* TokenProtector::key(bool create) {
+const KeyFileTokenProtector::Key* KeyFileTokenProtector::key(bool create) {
   if (m_key) return &*m_key;
   ensureSodium();
   const auto directory = m_paths.applicationSupportDirectory();
@@ -61,7 +61,7 @@ const TokenProtector::Key* TokenProtector::key(bool create) {
   return &*m_key;
 }
 
-QString TokenProtector::protect(const QString& token) {
+QString KeyFileTokenProtector::protect(const QString& token) {
   const Key* secret = key(true);
   const QByteArray plain = token.toUtf8();
   QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
@@ -72,7 +72,7 @@ QString TokenProtector::protect(const QString& token) {
   return QLatin1String(kPrefix) + QString::fromLatin1(sealed.toBase64());
 }
 
-std::optional<QString> TokenProtector::unprotect(const QString& stored) {
+std::optional<QString> KeyFileTokenProtector::unprotect(const QString& stored) {
   if (!stored.startsWith(QLatin1String(kPrefix))) return std::nullopt;
   const auto decoded = QByteArray::fromBase64Encoding(stored.mid(int(strlen(kPrefix))).toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
