@@ -1,5 +1,7 @@
 #include "input_activity_channel.h"
 
+#include "channels/native_channels.h"
+
 namespace vantrel::win32 {
 namespace {
 
@@ -11,7 +13,8 @@ constexpr UINT tickPeriodMs = 1000;
 
 }  // namespace
 
-InputActivityChannel::InputActivityChannel(channels::Messenger& messenger) : m_channel(messenger, "com.vantrel.input") {
+InputActivityChannel::InputActivityChannel(channels::Messenger& messenger)
+    : m_channel(messenger, channels::NativeChannels::input) {
   m_channel.setStreamHandler({
       .onListen = [this](const channels::ChannelValue&,
                          std::unique_ptr<channels::EventSink> sink) { return listen(std::move(sink)); },
