@@ -5,6 +5,7 @@
 #include "gdiplus_session.h"
 #include "screen_capture_channel.h"
 #include "support/message_pump.h"
+#include "utf_text.h"
 
 #include <windows.h>
 
@@ -37,20 +38,6 @@ using namespace std::chrono_literals;
 
 // Encoding a whole desktop under Wine on a busy machine takes a while; a lost answer takes for ever.
 constexpr auto answerDeadline = 30s;
-
-std::string utf8(std::wstring_view text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string converted(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), converted.data(), size, nullptr, nullptr);
-  return converted;
-}
-
-std::wstring utf16(std::string_view text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring converted(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), converted.data(), size);
-  return converted;
-}
 
 ChannelValue capturePath(std::string path) {
   return ChannelValue::Map{{"path", std::move(path)}};
@@ -86,7 +73,7 @@ class TemporaryDirectory {
   }
 
   // The path of `name` in the directory, in UTF-8 with backslashes, as the app passes it.
-  std::string file(std::string_view name) const { return utf8(m_path.wstring() + L"\\") + std::string(name); }
+  std::string file(std::string_view name) const { return toUtf8(m_path.wstring() + L"\\") + std::string(name); }
   bool isEmpty() const { return std::filesystem::is_empty(m_path); }
 
  private:
@@ -183,8 +170,8 @@ class GatedPipe {
 
   bool isOpen() const { return m_pipe != INVALID_HANDLE_VALUE; }
   // The base path to capture to, and the one file the capture of one monitor writes.
-  std::string base() const { return utf8(m_base + L".png"); }
-  std::string file() const { return utf8(m_base + L"_mon0.png"); }
+  std::string base() const { return toUtf8(m_base + L".png"); }
+  std::string file() const { return toUtf8(m_base + L"_mon0.png"); }
 
   // A writer has connected and is waiting for its bytes to be taken.
   bool writerIsWaiting() const {
@@ -304,7 +291,7 @@ TEST_F(ScreenCaptureTest, WritesWhatIsOnTheScreenAsOnePngOfTheWholeDesktop) {
   EXPECT_EQ(answer("capture", capturePath(m_directory.file("s.png"))),
             MethodResponse::success(ChannelValue::List{file}));
 
-  const PngFile png(utf16(file));
+  const PngFile png(toUtf16(file));
   ASSERT_TRUE(png.hasSignature());
   EXPECT_EQ(png.width(), std::uint32_t(GetSystemMetrics(SM_CXSCREEN)));
   EXPECT_EQ(png.height(), std::uint32_t(GetSystemMetrics(SM_CYSCREEN)));
@@ -328,7 +315,7 @@ TEST_P(NamedCaptures, AnswerTheUtf8PathOfTheFileWritten) {
   const std::string file = m_directory.file(GetParam().file);
   EXPECT_EQ(answer("capture", capturePath(m_directory.file(GetParam().base))),
             MethodResponse::success(ChannelValue::List{file}));
-  EXPECT_TRUE(PngFile(utf16(file)).hasSignature());
+  EXPECT_TRUE(PngFile(toUtf16(file)).hasSignature());
 }
 
 INSTANTIATE_TEST_SUITE_P(
