@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QTimer>
 
+#if !defined(Q_OS_WIN)
 #include <unistd.h>
+#endif
 
 namespace vantrel {
 namespace {
@@ -18,6 +20,7 @@ constexpr auto kLockFileName = "vantrel_instance.lock";
 constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr int kRetryPauseMs = 100;
 
+#if !defined(Q_OS_WIN)
 // Anyone else who could enter the folder could reach the socket in it, or put one of theirs in its place.
 bool isPrivateFolder(const QString& folder) {
   if (folder.isEmpty()) return false;
@@ -26,6 +29,7 @@ bool isPrivateFolder(const QString& folder) {
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   return info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid() && !(info.permissions() & others);
 }
+#endif
 
 // The same folder reached through a link is the same instance.
 QString canonicalFolder(const QString& folder) {
@@ -91,11 +95,17 @@ void SingleInstance::readRequest(QLocalSocket* peer) {
 
 QString SingleInstance::socketPath(const QString& dataFolder) {
   const QString folder = canonicalFolder(dataFolder);
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  const QString home = isPrivateFolder(runtime) ? runtime : folder;
   // Short, so that the whole path fits a Unix socket address (about 100 bytes).
   const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-  return QDir(home).filePath(u"vantrel-" + QString::fromLatin1(hash));
+  const QString name = u"vantrel-" + QString::fromLatin1(hash);
+#if defined(Q_OS_WIN)
+  // A named pipe, which lives in no folder: the data folder in its name makes it this user's, and the server
+  // admits only this user.
+  return name;
+#else
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return QDir(isPrivateFolder(runtime) ? runtime : folder).filePath(name);
+#endif
 }
 
 bool SingleInstance::askHolderToShow(const QString& dataFolder, QDeadlineTimer deadline) {

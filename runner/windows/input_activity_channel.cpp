@@ -56,7 +56,7 @@ void InputActivityChannel::stop() {
 
 // The app's listener may cancel the stream from inside the send, which destroys the sink: the counts are
 // taken first and nothing is touched after the send.
-void InputActivityChannel::emit() {
+void InputActivityChannel::sendCounts() {
   if (!m_sink || m_counts.isEmpty()) return;
   const channels::ChannelValue event(m_counts.payload());
   m_counts.reset();
@@ -96,7 +96,7 @@ LRESULT CALLBACK InputActivityChannel::mouseProc(int code, WPARAM message, LPARA
 }
 
 void CALLBACK InputActivityChannel::tickProc(HWND, UINT, UINT_PTR, DWORD) {
-  if (currentInstance) currentInstance->emit();
+  if (currentInstance) currentInstance->sendCounts();
 }
 
 }  // namespace vantrel::win32
