@@ -145,13 +145,15 @@ struct Service {
     std::filesystem::remove_all(dataDir, ignored);
   }
 
-  // Every input starts from the same state, so that a crash reproduces from its input alone.
+  // Every input starts from the same state, so that a crash reproduces from its input alone; and what an input made
+  // goes with it, or libFuzzer would take the state kept between inputs for a leak and search the heap after each.
   void reset() {
     accounts.reset();
     signIns.reset();
     tokens->reset();
     timeLogs.reset();
     idempotencyKeys.reset();
+    journal->clear();
   }
 };
 
@@ -172,7 +174,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  service->reset();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string userId = service->accounts.userId();
   replaceAll(bytes, "@ACCESS@", service->tokens->issue(userId, TokenKind::Access).token);
@@ -182,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int served = 0; served < kMaxRequests && !connection.exhausted(); ++served) {
     if (!service->server.serveOne(connection)) break;
   }
+  service->reset();
   return 0;
 }
