@@ -5,6 +5,7 @@
 #include "channels/messenger.h"
 #include "channels/method_response.h"
 #include "channels/stream_subscription.h"
+#include "support/counts_text.h"
 #include "support/message_pump.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using channels::ChannelValue;
+using test::countsText;
 using test::pumpFor;
 using test::pumpUntil;
-
-// Events as text, so that a failure reads as the maps and an integer never passes for a double.
-std::string counts(int keyboardStrokes, int mouseClicks, int mouseScrolls, int mouseMovements) {
-  return ChannelValue(ChannelValue::Map{{"keyboardStrokes", keyboardStrokes},
-                                        {"mouseClicks", mouseClicks},
-                                        {"mouseScrolls", mouseScrolls},
-                                        {"mouseMovements", mouseMovements}})
-      .describe();
-}
 
 INPUT key(WORD virtualKey, bool up = false) {
   INPUT input{};
@@ -116,7 +109,7 @@ TEST_F(InputActivity, KeyPressesWithinASecondGiveOneEventAndAnIdleSecondNone) {
   listen();
   send(presses('A', 10));
   ASSERT_TRUE(waitForEvents(1));
-  EXPECT_EQ(m_events, std::vector{counts(10, 0, 0, 0)});
+  EXPECT_EQ(m_events, std::vector{countsText(10, 0, 0, 0)});
   pumpFor(1300ms);
   EXPECT_EQ(m_events.size(), 1u);
 }
@@ -141,28 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, CountedInput,
     testing::Values(
         // Auto-repeat: a held key sends key-downs until it is released.
-        InputCase{"HeldKey", {key('A'), key('A'), key('A'), key('A'), key('A'), key('A', true)}, counts(5, 0, 0, 0)},
+        InputCase{
+            "HeldKey", {key('A'), key('A'), key('A'), key('A'), key('A'), key('A', true)}, countsText(5, 0, 0, 0)},
         // Alt and Tab come as system key-downs while Alt is held.
-        InputCase{"AltTab", {key(VK_MENU), key(VK_TAB), key(VK_TAB, true), key(VK_MENU, true)}, counts(2, 0, 0, 0)},
-        InputCase{"Click", {mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)}, counts(0, 1, 0, 0)},
+        InputCase{"AltTab", {key(VK_MENU), key(VK_TAB), key(VK_TAB, true), key(VK_MENU, true)}, countsText(2, 0, 0, 0)},
+        InputCase{"Click", {mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)}, countsText(0, 1, 0, 0)},
         InputCase{"DoubleClick",
                   {mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP), mouse(MOUSEEVENTF_LEFTDOWN),
                    mouse(MOUSEEVENTF_LEFTUP)},
-                  counts(0, 2, 0, 0)},
+                  countsText(0, 2, 0, 0)},
         InputCase{"OtherButtons",
                   {mouse(MOUSEEVENTF_RIGHTDOWN), mouse(MOUSEEVENTF_RIGHTUP), mouse(MOUSEEVENTF_MIDDLEDOWN),
                    mouse(MOUSEEVENTF_MIDDLEUP), mouse(MOUSEEVENTF_XDOWN, XBUTTON1), mouse(MOUSEEVENTF_XUP, XBUTTON1)},
-                  counts(0, 3, 0, 0)},
-        InputCase{"WheelNotch", {mouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA)}, counts(0, 0, 1, 0)},
-        InputCase{"HorizontalWheelNotch", {mouse(MOUSEEVENTF_HWHEEL, DWORD(-WHEEL_DELTA))}, counts(0, 0, 1, 0)},
-        InputCase{"FastSpin", std::vector<INPUT>(6, mouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA)), counts(0, 0, 6, 0)},
+                  countsText(0, 3, 0, 0)},
+        InputCase{"WheelNotch", {mouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA)}, countsText(0, 0, 1, 0)},
+        InputCase{"HorizontalWheelNotch", {mouse(MOUSEEVENTF_HWHEEL, DWORD(-WHEEL_DELTA))}, countsText(0, 0, 1, 0)},
+        InputCase{"FastSpin", std::vector<INPUT>(6, mouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA)), countsText(0, 0, 6, 0)},
         // However far one notification turns the wheel, it is one scroll.
-        InputCase{"LongTurn", {mouse(MOUSEEVENTF_WHEEL, 5 * WHEEL_DELTA)}, counts(0, 0, 1, 0)},
+        InputCase{"LongTurn", {mouse(MOUSEEVENTF_WHEEL, 5 * WHEEL_DELTA)}, countsText(0, 0, 1, 0)},
         // Moves a few milliseconds apart are one movement.
         InputCase{"MoveBurst",
                   {mouse(MOUSEEVENTF_MOVE, 0, 5), mouse(MOUSEEVENTF_MOVE, 0, -5), mouse(MOUSEEVENTF_MOVE, 0, 5),
                    mouse(MOUSEEVENTF_MOVE, 0, -5)},
-                  counts(0, 0, 0, 1)}),
+                  countsText(0, 0, 0, 1)}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InputActivity, MovesAQuarterSecondApartCountEach) {
@@ -171,7 +165,7 @@ TEST_F(InputActivity, MovesAQuarterSecondApartCountEach) {
   pumpFor(400ms);
   send({mouse(MOUSEEVENTF_MOVE, 0, -5)});
   ASSERT_TRUE(waitForEvents(1));
-  EXPECT_EQ(m_events, std::vector{counts(0, 0, 0, 2)});
+  EXPECT_EQ(m_events, std::vector{countsText(0, 0, 0, 2)});
 }
 
 // Counts not yet sent at the cancel are lost, nothing is counted or ticks while cancelled, and the next
@@ -185,7 +179,7 @@ TEST_F(InputActivity, CancelStopsCountingAndTheNextListenStartsAfresh) {
   listen();
   send(presses('C', 2));
   ASSERT_TRUE(waitForEvents(1));
-  EXPECT_EQ(m_events, std::vector{counts(2, 0, 0, 0)});
+  EXPECT_EQ(m_events, std::vector{countsText(2, 0, 0, 0)});
 }
 
 // A hook installed twice would count every key twice.
@@ -195,7 +189,7 @@ TEST_F(InputActivity, ListenWhileListeningStartsAfreshWithoutDoubleCounting) {
   listen();
   send(presses('B', 3));
   ASSERT_TRUE(waitForEvents(1));
-  EXPECT_EQ(m_events, std::vector{counts(3, 0, 0, 0)});
+  EXPECT_EQ(m_events, std::vector{countsText(3, 0, 0, 0)});
   pumpFor(1100ms);
   EXPECT_EQ(m_events.size(), 1u);
 }

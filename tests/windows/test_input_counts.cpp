@@ -1,5 +1,7 @@
 #include "input_counts.h"
 
+#include "support/counts_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,16 +14,7 @@ namespace vantrel::win32 {
 namespace {
 
 using channels::ChannelValue;
-
-// As text, so that a failure reads as the map and an integer never passes for a double (the app reads the
-// counts as integers).
-std::string counts(int keyboardStrokes, int mouseClicks, int mouseScrolls, int mouseMovements) {
-  return ChannelValue(ChannelValue::Map{{"keyboardStrokes", keyboardStrokes},
-                                        {"mouseClicks", mouseClicks},
-                                        {"mouseScrolls", mouseScrolls},
-                                        {"mouseMovements", mouseMovements}})
-      .describe();
-}
+using test::countsText;
 
 std::string payloadOf(const InputCounts& input) {
   return ChannelValue(input.payload()).describe();
@@ -46,16 +39,17 @@ TEST_P(OneCountOfAKind, IsNotIdleAndShowsUnderItsKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OneCountOfAKind,
-    testing::Values(KindCase{"KeyStroke", [](InputCounts& input) { input.countKeyStroke(); }, counts(1, 0, 0, 0)},
-                    KindCase{"Click", [](InputCounts& input) { input.countClick(); }, counts(0, 1, 0, 0)},
-                    KindCase{"Scroll", [](InputCounts& input) { input.countScroll(); }, counts(0, 0, 1, 0)},
-                    KindCase{"Movement", [](InputCounts& input) { input.countMovement(10'000); }, counts(0, 0, 0, 1)}),
+    testing::Values(KindCase{"KeyStroke", [](InputCounts& input) { input.countKeyStroke(); }, countsText(1, 0, 0, 0)},
+                    KindCase{"Click", [](InputCounts& input) { input.countClick(); }, countsText(0, 1, 0, 0)},
+                    KindCase{"Scroll", [](InputCounts& input) { input.countScroll(); }, countsText(0, 0, 1, 0)},
+                    KindCase{"Movement", [](InputCounts& input) { input.countMovement(10'000); },
+                             countsText(0, 0, 0, 1)}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 TEST(InputCounts, StartIdle) {
   InputCounts input;
   EXPECT_TRUE(input.isEmpty());
-  EXPECT_EQ(payloadOf(input), counts(0, 0, 0, 0));
+  EXPECT_EQ(payloadOf(input), countsText(0, 0, 0, 0));
 }
 
 TEST(InputCounts, ResetZeroesEveryCount) {
@@ -65,10 +59,10 @@ TEST(InputCounts, ResetZeroesEveryCount) {
   input.countClick();
   input.countScroll();
   input.countMovement(10'000);
-  EXPECT_EQ(payloadOf(input), counts(3, 2, 1, 1));
+  EXPECT_EQ(payloadOf(input), countsText(3, 2, 1, 1));
   input.reset();
   EXPECT_TRUE(input.isEmpty());
-  EXPECT_EQ(payloadOf(input), counts(0, 0, 0, 0));
+  EXPECT_EQ(payloadOf(input), countsText(0, 0, 0, 0));
 }
 
 struct SpacingCase {
@@ -119,7 +113,7 @@ TEST(InputCounts, SpacingHoldsAcrossAReset) {
   input.countMovement(10'249);
   EXPECT_TRUE(input.isEmpty());
   input.countMovement(10'250);
-  EXPECT_EQ(payloadOf(input), counts(0, 0, 0, 1));
+  EXPECT_EQ(payloadOf(input), countsText(0, 0, 0, 1));
 }
 
 }  // namespace
