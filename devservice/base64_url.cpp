@@ -17,6 +17,10 @@ std::string Base64Url::encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64Url::decode(std::string_view text) {
+  // libsodium compares characters as signed chars and reads every byte above 0x7F as '_', so two different token
+  // texts would carry the same signature; only the alphabet itself is let through to it.
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  if (text.find_first_not_of(alphabet) != std::string_view::npos) return std::nullopt;
   std::string bytes(text.size() * 3 / 4 + 1, '\0');
   size_t length = 0;
   const char* end = nullptr;

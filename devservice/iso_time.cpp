@@ -96,6 +96,11 @@ std::optional<TimePoint> IsoTime::parse(std::string_view text) {
   if (!date.ok()) return {};
   const auto instant =
       sys_days{date} + hours{h} + minutes{mi} + seconds{s} + microseconds{micros} - minutes{offsetMinutes};
+  // The clock counts nanoseconds in 64 bits (about the years 1678 to 2262); a time outside it is no time the
+  // service can keep, rather than one that wraps around.
+  constexpr auto earliest = ceil<microseconds>(TimePoint::min().time_since_epoch());
+  constexpr auto latest = floor<microseconds>(TimePoint::max().time_since_epoch());
+  if (instant.time_since_epoch() < earliest || instant.time_since_epoch() > latest) return {};
   return time_point_cast<system_clock::duration>(instant);
 }
 

@@ -126,6 +126,10 @@ class TestDevServiceBadInput : public DevServiceSuite {
         << QByteArray("POST") << activities
         << activitiesWith("[" + window + R"(}, {"windowStart": "2026-03-02T09:00:00Z", "windowEnd": "soon"}])") << 400
         << "activities[1].windowEnd";
+    QTest::newRow("window in a year the service's clock cannot hold")
+        << QByteArray("POST") << activities
+        << activitiesWith(R"([{"windowStart": "4052-02-03T09:01:00Z", "windowEnd": "4052-02-03T09:11:00Z"}])") << 400
+        << "activities[0].windowStart";
     QTest::newRow("window ends before it starts")
         << QByteArray("POST") << activities
         << activitiesWith(R"([{"windowStart": "2026-03-02T10:00:00Z", "windowEnd": "2026-03-02T09:00:00Z"}])") << 400
@@ -182,6 +186,9 @@ class TestDevServiceBadInput : public DevServiceSuite {
     QTest::newRow("no capture time") << Parts{id, file} << 400 << "capturedAt is required";
     QTest::newRow("capture time not a date")
         << Parts{id, {"capturedAt", "yesterday", {}, {}}, file} << 400 << "capturedAt must be a date-time";
+    QTest::newRow("capture time past the service's clock")
+        << Parts{id, {"capturedAt", "2566-03-02T09:15:27.431Z", {}, {}}, file} << 400
+        << "capturedAt must be a date-time";
     QTest::newRow("time zone with markup")
         << Parts{id, when, {"timezone", "<b>Europe</b>", {}, {}}, file} << 400 << "timezone";
     QTest::newRow("activeApp too long") << Parts{id, when, {"activeApp", QByteArray(600, 'a'), {}, {}}, file} << 400
