@@ -56,6 +56,17 @@ class TestDevServiceTokens : public DevServiceSuite {
       claims["exp"] = claims["exp"].toInteger() + 86400;
       return "Bearer " + withPart(good, 1, base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact))).toLatin1();
     }
+    if (kind == "byte outside base64url") {
+      // A byte above 0x7F where the signature has '_': a lax decoder reads both the same and lets the token in.
+      for (int attempt = 0; attempt < 64; ++attempt) {
+        QByteArray token = service().issueAccessToken().toLatin1();
+        const qsizetype underscore = token.indexOf('_', token.lastIndexOf('.'));
+        if (underscore < 0) continue;
+        token[underscore] = char(0xc3);
+        return "Bearer " + token;
+      }
+      return "no signature with '_'";
+    }
     if (kind == "expired") return "Bearer " + service().issueAccessToken(-1).toLatin1();
     if (kind == "expired by control") {
       if (!service().expireAllTokens()) return "control failed";
@@ -84,6 +95,7 @@ class TestDevServiceTokens : public DevServiceSuite {
     QTest::newRow("unsigned (alg none)") << "alg none" << 401 << "Malformed token";
     QTest::newRow("badly signed") << "signed with another key" << 401 << "Invalid token signature";
     QTest::newRow("payload altered after signing") << "payload altered" << 401 << "Invalid token signature";
+    QTest::newRow("signature with a byte outside base64url") << "byte outside base64url" << 401 << "Malformed token";
     QTest::newRow("expired") << "expired" << 401 << "Token has expired";
     QTest::newRow("expired by control") << "expired by control" << 401 << "Token has expired";
     QTest::newRow("unknown") << "issued before a reset" << 401 << "Unknown token";
