@@ -23,7 +23,7 @@ TitleBarFollower::~TitleBarFollower() {
 bool TitleBarFollower::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "windows_generic_MSG") return false;
   const auto* msg = static_cast<const MSG*>(message);
-  const auto window = reinterpret_cast<HWND>(m_window.winId());
+  const auto window = reinterpret_cast<HWND>(m_window.internalWinId());
   if (msg->hwnd == window && win32::TitleBarTheme::isThemeChange(msg->message, msg->lParam)) {
     win32::TitleBarTheme::apply(window);
   }
