@@ -1,10 +1,11 @@
 // A capture of one 1920x1080 monitor showing a desktop-like picture (gradient wallpaper, windows of text, a photo
 // of noise), on Xvfb: the grab alone (shared memory and socket), each PNG encoder setting (size and time), and
-// whole captures through the channel with the UI thread's longest stall during each. Targets: capture < 100 ms,
-// stall < 16 ms.
+// whole captures through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms,
+// stall < 16 ms. Their floors: the grab alone, and the longest gap of the same ticker while nothing is captured.
 #include "channels/messenger.h"
 #include "channels/method_channel.h"
 #include "channels/native_channels.h"
+#include "figure.h"
 #include "monitor_grabber.h"
 #include "png_file.h"
 #include "screen_capture_channel.h"
@@ -121,7 +122,7 @@ void benchEncoders(const QImage& screen, const QString& folder) {
 }
 
 // As the channel grabs: a connection of its own for each capture.
-void benchGrab(const char* name) {
+std::vector<double> benchGrab(const char* name) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer clock;
@@ -134,49 +135,64 @@ void benchGrab(const char* name) {
     if (image.size() != screenSize) std::printf("grab failed\n");
   }
   std::printf("grab of 1920x1080 (connect, list monitors, grab) %-22s median %5.1f ms\n", name, median(times));
+  return times;
 }
 
-// Whole captures through the channel, one after another, while a 1 ms timer measures the UI thread's gaps.
-void benchChannel(const QString& folder) {
+// The UI thread's longest gap between the ticks of a 1 ms timer while `work` runs, and how long it ran.
+struct Stall {
+  double longestGapMs;
+  double tookMs;
+};
+
+Stall longestGapDuring(const std::function<void(bool& done)>& work) {
+  QElapsedTimer clock;
+  qint64 lastTick = 0;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+    lastTick = clock.nsecsElapsed();
+  });
+  bool done = false;
+  ticker.start();
+  clock.start();
+  work(done);
+  QElapsedTimer deadline;
+  deadline.start();
+  while (!done && deadline.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const qint64 took = clock.nsecsElapsed();
+  longest = std::max(longest, took - lastTick);
+  return {longest / 1e6, took / 1e6};
+}
+
+// Whole captures through the channel, one after another, each beside a stretch of the same length with nothing
+// captured: the timer's own jitter on this machine.
+void benchChannel(const QString& folder, std::vector<double> grabMs) {
   channels::Messenger messenger;
   ScreenCaptureChannel channel(messenger);
   channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
-  std::vector<double> captureMs;
-  std::vector<double> stallMs;
+  bench::Figure capture{"capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone", grabMs}, 100};
+  bench::Figure stall{"longest UI-thread stall during a capture", "ms", {}, bench::Floor{"no capture"}, 16};
   for (int i = 0; i < runs; ++i) {
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      longest = std::max(longest, clock.nsecsElapsed() - lastTick);
-      lastTick = clock.nsecsElapsed();
+    const Stall during = longestGapDuring([&](bool& answered) {
+      caller.invokeMethod("capture", channels::ChannelValue::Map{{"path", QString(folder + "/s.png").toStdString()}},
+                          [&answered](const channels::MethodResponse& response) {
+                            answered = true;
+                            if (!response.isSuccess() || response.value().asList()->size() != 1) {
+                              std::printf("capture failed: %s\n", response.describe().c_str());
+                            }
+                          });
     });
-    bool answered = false;
-    ticker.start();
-    clock.start();
-    caller.invokeMethod("capture", channels::ChannelValue::Map{{"path", QString(folder + "/s.png").toStdString()}},
-                        [&](const channels::MethodResponse& response) {
-                          answered = true;
-                          if (!response.isSuccess() || response.value().asList()->size() != 1) {
-                            std::printf("capture failed: %s\n", response.describe().c_str());
-                          }
-                        });
-    QElapsedTimer deadline;
-    deadline.start();
-    while (!answered && deadline.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 took = clock.nsecsElapsed();
-    longest = std::max(longest, took - lastTick);
-    captureMs.push_back(took / 1e6);
-    stallMs.push_back(longest / 1e6);
+    const Stall idle = longestGapDuring(
+        [took = during.tookMs](bool& done) { QTimer::singleShot(int(took), [&done] { done = true; }); });
+    capture.runs.push_back(during.tookMs);
+    stall.runs.push_back(during.longestGapMs);
+    stall.floor->runs.push_back(idle.longestGapMs);
   }
-  std::printf("\ncapture of one 1920x1080 monitor through the channel: median %.1f ms (target < 100)\n",
-              median(captureMs));
-  std::printf(
-      "UI thread's longest gap between 1 ms ticks during a capture: median %.1f ms, worst %.1f ms (target < 16)\n",
-      median(stallMs), *std::max_element(stallMs.begin(), stallMs.end()));
+  bench::report(capture);
+  bench::report(stall);
 }
 
 }  // namespace
@@ -202,10 +218,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot show the picture\n");
       return 1;
     }
-    benchGrab(shared ? "in shared memory" : "through the socket");
+    const std::vector<double> grabMs = benchGrab(shared ? "in shared memory" : "through the socket");
     if (shared) {
       benchEncoders(screen, folder.path());
-      benchChannel(folder.path());
+      benchChannel(folder.path(), grabMs);
     }
   }
   return 0;

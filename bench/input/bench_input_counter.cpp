@@ -1,5 +1,6 @@
 // The cost of counting one raw input event: the counter runs for every key, button and pointer step of the whole
-// desktop. Target: under 100 ns per event.
+// desktop. Goal: under 100 ns per event, taken from fifteen repetitions of a busy second's mix.
+#include "figure.h"
 #include "input_counter.h"
 
 #include <X11/extensions/XI2.h>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using vantrel::InputCounter;
 
@@ -19,9 +21,11 @@ struct RawEvent {
   unsigned long time;
 };
 
+constexpr int64_t kBusySecond = 1024;
+
 // What a busy second looks like: mostly pointer steps a few ms apart, some keys, clicks and wheel notches.
-std::array<RawEvent, 1024> busyInput() {
-  std::array<RawEvent, 1024> events{};
+std::array<RawEvent, kBusySecond> busyInput() {
+  std::array<RawEvent, kBusySecond> events{};
   unsigned long time = 0xFFFFF000ul;  // across the clock's wrap-around
   for (size_t i = 0; i < events.size(); ++i) {
     time += 3;
@@ -48,9 +52,9 @@ void countBusyInput(benchmark::State& state) {
     benchmark::DoNotOptimize(counter);
   }
   benchmark::DoNotOptimize(counter.takeCounts());
-  state.SetItemsProcessed(state.iterations() * int64_t(events.size()));
+  state.SetItemsProcessed(state.iterations() * kBusySecond);
 }
-BENCHMARK(countBusyInput);
+BENCHMARK(countBusyInput)->Repetitions(15);
 
 void countMotion(benchmark::State& state) {
   InputCounter counter;
@@ -73,6 +77,31 @@ void countKeyDowns(benchmark::State& state) {
 }
 BENCHMARK(countKeyDowns);
 
+// Keeps the time per event of each repetition of the busy mix, and prints the usual console report too.
+class BusyInputRuns : public benchmark::ConsoleReporter {
+ public:
+  // Without colours: their escapes would run into the figure's line.
+  BusyInputRuns() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.run_name.function_name == "countBusyInput") {
+        nsPerEvent.push_back(run.real_accumulated_time * 1e9 / double(run.iterations * kBusySecond));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  std::vector<double> nsPerEvent;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  BusyInputRuns busyInput;
+  benchmark::RunSpecifiedBenchmarks(&busyInput);
+  benchmark::Shutdown();
+  bench::report({"input counting, per event", "ns", busyInput.nsPerEvent, std::nullopt, 100});
+  return 0;
+}

@@ -1,8 +1,11 @@
 // Whole-process CPU of a program listening to the input channel while the desktop is busy: 1,000 input events a
 // second (600 pointer steps, 100 key presses and releases, 100 clicks) injected through XTest into an Xvfb of our
-// own, against the same program idle. CPU time is the listener's user + system time from /proc.
+// own, in five stretches, against the same program idle. A bare Xlib client takes the same events at the same
+// time: the floor. CPU time is each process's time on a processor, as the scheduler counts it.
+#include "figure.h"
 #include "x_session.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,18 +23,19 @@
 namespace {
 
 constexpr int kIdleMs = 5000;
-constexpr int kBusyMs = 10000;
+constexpr int kBusyMs = 4000;
+constexpr int kBusyRuns = 5;
 
-// User + system time of a process, in ms; -1 when it cannot be read.
+// CPU time of a process, in ms, summed over its threads from the scheduler's own nanosecond count: /proc's user and
+// system times come in 10 ms ticks, too coarse for a few seconds of light work.
 double cpuMs(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray text = stat.readAll();
-  // Fields after the command name, which may hold spaces and ends at the last ')'.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13) return -1;
-  const double ticks = fields[11].toDouble() + fields[12].toDouble();  // utime, stime
-  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+  double ns = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (schedstat.open(QIODevice::ReadOnly)) ns += schedstat.readAll().split(' ').value(0).toDouble();
+  }
+  return ns / 1e6;
 }
 
 void sleepUntil(timespec& next, long stepNs) {
@@ -63,6 +67,19 @@ long inject(Display* display, int durationMs) {
   return events;
 }
 
+// Starts a listener on the bench's X server and waits for its "listening".
+bool startListener(QProcess& process, const QString& program, const QStringList& arguments, const QString& display) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  if (!process.waitForReadyRead(10000) || process.readLine().trimmed() != "listening") {
+    std::fprintf(stderr, "%s did not start: %s\n", qPrintable(program), process.readAllStandardError().constData());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -75,36 +92,42 @@ int main() {
   if (!display) return 1;
 
   QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), x.display());
-  probe.setProcessEnvironment(environment);
-  probe.start(QStringLiteral(INPUT_LISTENER_PROBE), {QString::number(kIdleMs + kBusyMs + 2500)});
-  if (!probe.waitForReadyRead(10000) || probe.readLine().trimmed() != "listening") {
-    std::fprintf(stderr, "the listener did not start: %s\n", probe.readAllStandardError().constData());
+  QProcess bare;
+  const int probeMs = kIdleMs + kBusyRuns * kBusyMs + 2500;
+  if (!startListener(probe, QStringLiteral(INPUT_LISTENER_PROBE), {QString::number(probeMs)}, x.display()) ||
+      !startListener(bare, QStringLiteral(BARE_XI2_LISTENER), {}, x.display())) {
     return 1;
   }
-  const qint64 pid = probe.processId();
 
-  const double idleStart = cpuMs(pid);
+  const double idleStart = cpuMs(probe.processId());
   usleep(kIdleMs * 1000);
-  const double idleEnd = cpuMs(pid);
+  const double idleEnd = cpuMs(probe.processId());
+  std::printf("idle listener: %.1f ms CPU over %.1f s (%.2f%% of a core)\n", idleEnd - idleStart, kIdleMs / 1000.0,
+              (idleEnd - idleStart) / kIdleMs * 100);
 
-  QElapsedTimer clock;
-  clock.start();
-  const long events = inject(display, kBusyMs);
-  const double busySeconds = clock.elapsed() / 1000.0;
-  const double busyEnd = cpuMs(pid);
+  bench::Figure perEvent{"input listener CPU per event, 1,000 events/s", "µs"};
+  perEvent.floor = bench::Floor{"bare Xlib client"};
+  long injected = 0;
+  for (int run = 0; run < kBusyRuns; ++run) {
+    const double probeBefore = cpuMs(probe.processId());
+    const double bareBefore = cpuMs(bare.processId());
+    QElapsedTimer clock;
+    clock.start();
+    const long events = inject(display, kBusyMs);
+    injected += events;
+    const double probeCpu = cpuMs(probe.processId()) - probeBefore;
+    const double bareCpu = cpuMs(bare.processId()) - bareBefore;
+    std::printf("busy stretch %d: %ld events in %.1f s; listener %.1f ms CPU, bare client %.1f ms CPU\n", run + 1,
+                events, clock.elapsed() / 1000.0, probeCpu, bareCpu);
+    perEvent.runs.push_back(probeCpu * 1000.0 / double(events));
+    perEvent.floor->runs.push_back(bareCpu * 1000.0 / double(events));
+  }
 
   probe.waitForFinished(10000);
-  const QByteArray counted = probe.readAllStandardOutput().trimmed();
+  bare.kill();
+  bare.waitForFinished(10000);
   XCloseDisplay(display);
-
-  std::printf("idle listener:  %6.1f ms CPU over %.1f s (%.2f%% of a core)\n", idleEnd - idleStart, kIdleMs / 1000.0,
-              (idleEnd - idleStart) / kIdleMs * 100);
-  std::printf("busy listener:  %6.1f ms CPU over %.1f s (%.2f%% of a core), %ld events injected (%.0f/s)\n",
-              busyEnd - idleEnd, busySeconds, (busyEnd - idleEnd) / (busySeconds * 1000) * 100, events,
-              events / busySeconds);
-  std::printf("per event:      %.1f us of listener CPU\n", (busyEnd - idleEnd) * 1000.0 / double(events));
-  std::printf("counted:        %s\n", counted.constData());
+  std::printf("injected %ld events; counted: %s\n", injected, probe.readAllStandardOutput().trimmed().constData());
+  bench::report(perEvent);
   return 0;
 }

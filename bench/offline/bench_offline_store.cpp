@@ -1,6 +1,7 @@
 // The UI thread's share of one write to the offline sessions with 100 sessions kept: the read, the change and the
 // encoding of the whole list run before the call returns; the file is written on the store's own thread. Each
 // session is an hour on two monitors: six activity windows and twelve screenshots.
+#include "figure.h"
 #include "fixed_app_paths.h"
 #include "shell/storage_service.h"
 #include "tracking/offline_session_store.h"
@@ -103,16 +104,15 @@ QCoro::Task<> run(StorageService* storage, test::VirtualTime* time) {
     readMs.push_back(clock.nsecsElapsed() / 1e6);
     if (!waiting) std::printf("unexpected: nothing pending\n");
   }
-  std::printf(
-      "upsert, UI thread: mean %.2f ms, first %.2f ms, median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
-      "(target < 2 ms)\n",
-      std::accumulate(upsertMs.begin(), upsertMs.end(), 0.0) / double(upsertMs.size()), upsertMs.front(),
-      median(upsertMs), percentile(upsertMs, 0.99), *std::max_element(upsertMs.begin(), upsertMs.end()));
+  std::printf("upsert, UI thread: mean %.2f ms, first %.2f ms, 99th percentile %.2f ms\n",
+              std::accumulate(upsertMs.begin(), upsertMs.end(), 0.0) / double(upsertMs.size()), upsertMs.front(),
+              percentile(upsertMs, 0.99));
   std::printf(
       "upsert, UI thread's own CPU time (without time other processes took): median %.2f ms, 99th percentile "
       "%.2f ms, max %.2f ms\n",
       median(upsertCpuMs), percentile(upsertCpuMs, 0.99), *std::max_element(upsertCpuMs.begin(), upsertCpuMs.end()));
   std::printf("pending check, UI thread: median %.2f ms\n", median(readMs));
+  bench::report({"prefs write, 100 offline sessions, UI thread", "ms", upsertMs, std::nullopt, 2});
   QCoreApplication::exit(0);
 }
 

@@ -1,8 +1,10 @@
-// A replay of 100 screenshots kept in two offline sessions to the local service over loopback: the wall time from
-// the first request to the last record removed, and the process's peak resident memory. The files are full-HD
-// PNGs of the size a real desktop gives.
+// A replay of 100 screenshots kept in two offline sessions to the local service over loopback, three times: the wall
+// time from the first request to the last record removed. The files are full-HD PNGs of the size a real desktop
+// gives.
 #include "await_task.h"
 #include "dev_service.h"
+#include "figure.h"
+#include "process_usage.h"
 #include "screen_fixture.h"
 #include "tracking/offline_session_store.h"
 #include "tracking/sync_manager.h"
@@ -14,20 +16,13 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <optional>
 
 using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // A screen's worth of shapes and text: compresses as a desktop does, not as a flat colour.
 QImage desktopLike() {
@@ -44,24 +39,20 @@ QImage desktopLike() {
   return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // The screens' graph needs a GUI application, never a display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+// One replay to a service of its own, so that no run meets what an earlier one sent: seconds from the first request
+// to the last record removed, or none when something was left.
+std::optional<double> replayOnce(const QImage& model) {
   DevService service;
   if (!service.isRunning()) {
     std::printf("the local service did not start: %s\n", qPrintable(service.errorString()));
-    return 1;
+    return std::nullopt;
   }
   ScreenFixture fixture({.origin = service.origin(), .store = true});
   fixture.signIn(service.issueAccessToken());
   const QDir folder(fixture.folder.filePath(QStringLiteral("Documents/screenshots")));
   QDir().mkpath(folder.path());
-
-  const QString model = fixture.folder.filePath(QStringLiteral("desktop.png"));
-  desktopLike().save(model, "PNG", 1);
+  const QString modelFile = fixture.folder.filePath(QStringLiteral("desktop.png"));
+  model.save(modelFile, "PNG", 1);
   OfflineSessionStore store(fixture.storage, fixture.time);
   qint64 bytes = 0;
   for (int session = 0; session < 2; ++session) {
@@ -75,7 +66,7 @@ int main(int argc, char** argv) {
       ScreenshotRecord shot;
       shot.filePath =
           folder.filePath(u"screenshot_" % QString::number(1'765'000'000'000LL + session * 100 + i) % u"_mon0.png");
-      QFile::copy(model, shot.filePath);
+      QFile::copy(modelFile, shot.filePath);
       bytes += QFileInfo(shot.filePath).size();
       shot.capturedAt = record.startedAt.addSecs(600 * i);
       shot.timezone = QStringLiteral("Europe/Berlin");
@@ -87,14 +78,32 @@ int main(int argc, char** argv) {
     }
     awaitTask(store.upsert(record));
   }
-  const long rssBefore = peakRssKb();
-
   QElapsedTimer clock;
   clock.start();
   awaitTask(fixture.context.sync.syncAll(), "the replay", std::chrono::minutes(2));
   const double seconds = clock.nsecsElapsed() / 1e9;
-  std::printf("replayed 100 screenshots (%.1f MB) in 2 sessions: %.2f s (target < 5 s); %s left\n", bytes / 1e6,
-              seconds, store.loadAll().isEmpty() ? "nothing" : "records");
-  std::printf("peak RSS: %ld KB before the replay, %ld KB after\n", rssBefore, peakRssKb());
+  const bool everythingSent = store.loadAll().isEmpty();
+  std::printf("replayed 100 screenshots (%.1f MB) in 2 sessions: %.2f s; %s left\n", bytes / 1e6, seconds,
+              everythingSent ? "nothing" : "records");
+  if (!everythingSent) return std::nullopt;
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The screens' graph needs a GUI application, never a display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QImage model = desktopLike();
+  bench::Figure replay{"replay of 100 screenshots", "s"};
+  replay.goalBelow = 5;
+  for (int run = 0; run < 3; ++run) {
+    const std::optional<double> seconds = replayOnce(model);
+    if (!seconds) return 1;
+    replay.runs.push_back(*seconds);
+  }
+  std::printf("peak RSS of the whole bench: %ld KB\n", bench::peakRssKbOfThisProcess());
+  bench::report(replay);
   return 0;
 }

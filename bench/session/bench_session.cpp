@@ -1,11 +1,13 @@
-// CPU time and peak resident memory of the real program on the home screen against the local service: idle, and
-// with a session running and no input, each over the same stretch (60 s unless given).
+// CPU time and peak resident memory of the real program tracking against the local service with no input, over
+// 60 s (unless given), three times; beside it, over the same stretch, a bare Qt window left idle. The two run side
+// by side: each uses a sliver of one core, so neither slows the other, and both see the same machine.
 //
 //   bench_session [SECONDS]
 //
-// The program runs offscreen: it paints every frame into its window's buffer as on a desktop, without handing it to
-// an X server.
+// The programs run offscreen: they paint every frame into their window's buffer as on a desktop, without handing it
+// to an X server.
 #include "dev_service.h"
+#include "figure.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -13,38 +15,44 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
-bool measure(const char* label, const char* mode, vantrel::test::DevService& service, int seconds) {
-  QTemporaryDir home;
-  QProcess probe;
+constexpr int kRuns = 3;
+
+struct Usage {
+  double cpuPercent;
+  double peakMb;
+};
+
+std::unique_ptr<QProcess> startOffscreen(const QString& program, const QStringList& arguments, const QString& home) {
+  auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.filePath("data"));
-  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-  probe.setProcessEnvironment(env);
-  probe.setProcessChannelMode(QProcess::SeparateChannels);
-  probe.setStandardErrorFile(QProcess::nullDevice());
-  probe.start(QStringLiteral(SESSION_PROBE),
-              {QString::fromLatin1(mode), service.origin(), service.issueAccessToken(), QString::number(seconds)});
-  if (!probe.waitForFinished((seconds + 60) * 1000) || probe.exitCode() != 0) {
+  env.insert("HOME", home);
+  env.insert("XDG_DATA_HOME", home + "/data");
+  env.insert("XDG_CONFIG_HOME", home + "/config");
+  process->setProcessEnvironment(env);
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start(program, arguments);
+  return process;
+}
+
+std::optional<Usage> usageOf(QProcess& process, const char* label, int seconds) {
+  if (!process.waitForFinished((seconds + 60) * 1000) || process.exitCode() != 0) {
     std::fprintf(stderr, "%s: the probe failed\n", label);
-    return false;
+    return std::nullopt;
   }
-  const QString output = QString::fromUtf8(probe.readAllStandardOutput());
-  static const QRegularExpression figures("cpu_ms=([0-9.]+) seconds=(\\d+) elapsed=(\\S+) peak_rss_kb=(\\d+)");
+  const QString output = QString::fromUtf8(process.readAllStandardOutput());
+  static const QRegularExpression figures("cpu_ms=([0-9.]+) seconds=(\\d+).* peak_rss_kb=(\\d+)");
   const auto match = figures.match(output);
   if (!match.hasMatch()) {
     std::fprintf(stderr, "%s: no figures in %s\n", label, qPrintable(output));
-    return false;
+    return std::nullopt;
   }
-  const double cpuMs = match.captured(1).toDouble();
-  std::printf("%-34s CPU %7.1f ms over %d s = %.3f %% of one core; peak RSS %.1f MB (clock %s)\n", label, cpuMs,
-              seconds, cpuMs / (seconds * 10.0), match.captured(4).toDouble() / 1024.0, qPrintable(match.captured(3)));
-  std::fflush(stdout);
-  return true;
+  return Usage{match.captured(1).toDouble() / (seconds * 10.0), match.captured(3).toDouble() / 1024.0};
 }
 
 }  // namespace
@@ -57,7 +65,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the local service did not start: %s\n", qPrintable(service.errorString()));
     return 1;
   }
-  const bool idle = measure("home screen, idle", "idle", service, seconds);
-  const bool active = measure("home screen, session running", "active", service, seconds);
-  return idle && active ? 0 : 1;
+  bench::Figure cpu{"CPU while tracking, no input, " + std::to_string(seconds) + " s", "% of a core"};
+  bench::Figure memory{"peak RSS while tracking", "MB"};
+  cpu.floor = memory.floor = bench::Floor{"bare Qt window, idle"};
+  cpu.goalBelow = 0.1;
+  memory.goalBelow = 50;
+  for (int run = 0; run < kRuns; ++run) {
+    QTemporaryDir programHome;
+    QTemporaryDir bareHome;
+    const auto program =
+        startOffscreen(QStringLiteral(SESSION_PROBE),
+                       {service.origin(), service.issueAccessToken(), QString::number(seconds)}, programHome.path());
+    const auto bare = startOffscreen(QStringLiteral(BARE_WINDOW_PROBE), {QString::number(seconds)}, bareHome.path());
+    const std::optional<Usage> tracking = usageOf(*program, "tracking", seconds);
+    const std::optional<Usage> idle = usageOf(*bare, "bare window", seconds);
+    if (!tracking || !idle) return 1;
+    cpu.runs.push_back(tracking->cpuPercent);
+    memory.runs.push_back(tracking->peakMb);
+    cpu.floor->runs.push_back(idle->cpuPercent);
+    memory.floor->runs.push_back(idle->peakMb);
+  }
+  bench::report(cpu);
+  bench::report(memory);
+  return 0;
 }

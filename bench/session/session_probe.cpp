@@ -1,7 +1,7 @@
-// The real program signed in on the home screen, idle or with a session running and no input, for a while: prints
-// the CPU time it used over that stretch and its peak resident memory.
+// The real program signed in on the home screen with a session running and no input, for a while: prints the CPU
+// time it used over that stretch and its peak resident memory.
 //
-//   session_probe idle|active SERVICE_ORIGIN ACCESS_TOKEN SECONDS
+//   session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS
 //
 // Run it with XDG_DATA_HOME set to a fresh folder: it signs in and grants the consents there before the program
 // starts, so the program goes from its start screen straight to the home screen, as a returning user's does.
@@ -9,19 +9,17 @@
 #include "account/user_local_storage.h"
 #include "core/error_reporting.h"
 #include "desktop/permission_service.h"
+#include "process_usage.h"
 #include "program.h"
 #include "screens/monitoring_info_flag.h"
 #include "shell/storage_service.h"
 #include "tracking/tracker_provider.h"
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
 namespace {
 
 struct Options {
-  bool active = false;
   QString origin;
   QString token;
   int seconds = 60;
@@ -41,19 +39,6 @@ QCoro::Task<> signInAsAReturningUser(QString token) {
   co_await storage.setBool(vantrel::MonitoringInfoFlag::kKey, true);
 }
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 QCoro::Task<> waitFor(std::chrono::milliseconds delay) {
   vantrel::QtTimers timers;
   co_await timers.sleep(delay);
@@ -70,37 +55,36 @@ QCoro::Task<> run(vantrel::Program* program, Options options) {
     QCoreApplication::exit(1);
     co_return;
   }
-  if (options.active) {
-    tracker.selectProject(tracker.projects().first());
-    co_await tracker.start();
-    if (tracker.status() != vantrel::TimerStatus::active) {
-      std::fprintf(stderr, "session_probe: the session did not start\n");
-      QCoreApplication::exit(1);
-      co_return;
-    }
+  tracker.selectProject(tracker.projects().first());
+  co_await tracker.start();
+  if (tracker.status() != vantrel::TimerStatus::active) {
+    std::fprintf(stderr, "session_probe: the session did not start\n");
+    QCoreApplication::exit(1);
+    co_return;
   }
   co_await waitFor(std::chrono::seconds(2));  // past the start's own work
-  const double cpuBefore = cpuSeconds();
+  const double cpuBefore = bench::cpuSecondsOfThisProcess();
   co_await waitFor(std::chrono::seconds(options.seconds));
-  const double cpu = cpuSeconds() - cpuBefore;
+  const double cpu = bench::cpuSecondsOfThisProcess() - cpuBefore;
   std::printf("cpu_ms=%.1f seconds=%d elapsed=%s peak_rss_kb=%ld\n", cpu * 1000.0, options.seconds,
-              qPrintable(tracker.elapsedText()), peakRssKb());
+              qPrintable(tracker.elapsedText()), bench::peakRssKbOfThisProcess());
   std::fflush(stdout);
+  // The service keeps one open session per user: the next run starts its own.
+  co_await tracker.end();
   QCoreApplication::exit(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: session_probe idle|active SERVICE_ORIGIN ACCESS_TOKEN SECONDS\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS\n");
     return 2;
   }
   Options options;
-  options.active = QByteArray(argv[1]) == "active";
-  options.origin = QString::fromLocal8Bit(argv[2]);
-  options.token = QString::fromLocal8Bit(argv[3]);
-  options.seconds = QByteArray(argv[4]).toInt();
+  options.origin = QString::fromLocal8Bit(argv[1]);
+  options.token = QString::fromLocal8Bit(argv[2]);
+  options.seconds = QByteArray(argv[3]).toInt();
   // The program reads the origin from its arguments.
   QByteArray originArgument = "--service-origin=" + options.origin.toUtf8();
   char* programArgv[] = {argv[0], originArgument.data(), nullptr};

@@ -1,12 +1,13 @@
-// Process start to first painted frame, offscreen: median of 20 runs of the real program and of a
-// bare Qt Widgets window, with the peak resident memory each reached by then.
+// Process start to first painted frame, offscreen: 20 runs of the real program and of a bare Qt Widgets window, with
+// the peak resident memory each reached by then.
+#include "figure.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -40,25 +41,31 @@ Run runOnce(const QString& program, const QString& dataHome) {
   return {ms, match.captured(1).toLong()};
 }
 
-void measure(const char* label, const QString& program, int runs) {
+struct Runs {
+  std::vector<double> firstFrameMs;
+  std::vector<double> peakMb;
+};
+
+Runs measure(const QString& program, int runs) {
   QTemporaryDir dataHome;
   runOnce(program, dataHome.path());  // warm the file cache
-  std::vector<Run> results;
-  for (int i = 0; i < runs; ++i) results.push_back(runOnce(program, dataHome.path()));
-  std::sort(results.begin(), results.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
-  std::vector<long> peaks;
-  for (const Run& run : results) peaks.push_back(run.peakKb);
-  std::sort(peaks.begin(), peaks.end());
-  std::printf("%-22s first frame: median %.1f ms (min %.1f, max %.1f); peak RSS median %.1f MB (max %.1f MB)\n", label,
-              results[runs / 2].ms, results.front().ms, results.back().ms, peaks[runs / 2] / 1024.0,
-              peaks.back() / 1024.0);
+  Runs results;
+  for (int i = 0; i < runs; ++i) {
+    const Run run = runOnce(program, dataHome.path());
+    results.firstFrameMs.push_back(run.ms);
+    results.peakMb.push_back(run.peakKb / 1024.0);
+  }
+  return results;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  measure("vantrel_desktop", QStringLiteral(FIRST_FRAME_PROBE), 20);
-  measure("bare Qt Widgets window", QStringLiteral(BARE_WINDOW_PROBE), 20);
+  const Runs program = measure(QStringLiteral(FIRST_FRAME_PROBE), 20);
+  const Runs bare = measure(QStringLiteral(BARE_WINDOW_PROBE), 20);
+  const char* floor = "bare Qt window";
+  bench::report({"start to first frame", "ms", program.firstFrameMs, bench::Floor{floor, bare.firstFrameMs}, 150});
+  bench::report({"peak RSS at first frame", "MB", program.peakMb, bench::Floor{floor, bare.peakMb}, 50});
   return 0;
 }

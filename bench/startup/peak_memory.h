@@ -1,13 +1,11 @@
 #pragma once
 
-#include <sys/resource.h>
+#include "process_usage.h"
 
 #include <cstdio>
 
 // Prints the line the start-up bench waits for: the process's peak resident memory so far.
 inline void announceFirstFrame() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("first-frame peak_rss_kb=%ld\n", usage.ru_maxrss);
+  std::printf("first-frame peak_rss_kb=%ld\n", bench::peakRssKbOfThisProcess());
   std::fflush(stdout);
 }
