@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
@@ -91,7 +93,9 @@ std::unique_ptr<PreferencesStore> PreferencesStore::load(const QString& director
     throw PreferencesLoadError("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
   }
   file.setPermissions(kOwnerOnlyFile);
-  return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, decode(file.read(kMaxFileBytes))));
+  // The open file's own size, still bounded: a read of the bound itself would reserve 32 MiB on every start.
+  const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes));
+  return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, decode(bytes)));
 }
 
 PreferencesStore::PreferencesStore(QString filePath, QMap<QString, Value> entries)
