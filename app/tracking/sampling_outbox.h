@@ -39,6 +39,7 @@ class SamplingOutbox : public QObject {
   void keepWindow(const QString& timeLogId, const ActivityWindow& window);
   void keepScreenshot(const ScreenshotUpload& upload);
   bool isEmpty() const;
+  bool isSending() const { return m_sending; }
   // The files of the screenshots still to be sent, which the folder's purge must keep.
   QSet<QString> files() const;
 
