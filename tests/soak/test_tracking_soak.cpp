@@ -1,8 +1,9 @@
 // Thirty minutes of a working day, on virtual time, against the local service while it misbehaves: tokens that
-// expire under requests in flight, answers that never come, 5xx answers and dropped connections on every tracking
-// endpoint, and stretches without a network. At the end the service must hold every activity window and every
-// screenshot the tracker produced, each exactly once and in the time log of its session, every session in the state
-// the user's actions call for, and nothing may be left waiting on this computer.
+// expire under requests in flight (once revoked outright, so that the user signs in again), answers that never come,
+// 5xx answers and dropped connections on every tracking endpoint, and stretches without a network. At the end the
+// service must hold every activity window and every screenshot the tracker produced, each exactly once and in the time
+// log of its session, every session in the state the user's actions call for, and nothing may be left waiting on this
+// computer.
 //
 // The script is fixed and reads top to bottom (see thirtyMinutesOfFaultsLoseAndDuplicateNothing); each stretch says
 // what it does to the tracker. Only the moments at which time moves are ours: every request goes over real loopback
@@ -78,12 +79,27 @@ struct Window {
   }
 };
 
-QString describe(const QList<Window>& windows) {
+// What one list holds that the other does not, counting repeats: "missing" lost, "extra" duplicated or stray.
+QString difference(const QList<Window>& stored, const QList<Window>& produced) {
+  const auto minus = [](QList<Window> from, const QList<Window>& what) {
+    for (const Window& window : what) {
+      if (const qsizetype at = from.indexOf(window); at >= 0) from.removeAt(at);
+    }
+    return from;
+  };
   QStringList parts;
-  for (const Window& window : windows) {
-    parts << QStringLiteral("[%1..%2 keys %3]").arg(window.startMs).arg(window.endMs).arg(window.strokes);
-  }
-  return parts.join(u' ');
+  const auto name = [&parts](const char* label, const QList<Window>& windows) {
+    for (const Window& window : windows) {
+      parts << QStringLiteral("%1 [%2 .. %3, %4 keys]")
+                   .arg(QLatin1String(label),
+                        QDateTime::fromMSecsSinceEpoch(window.startMs, Qt::UTC).toString(Qt::ISODateWithMs),
+                        QDateTime::fromMSecsSinceEpoch(window.endMs, Qt::UTC).toString(Qt::ISODateWithMs))
+                   .arg(window.strokes);
+    }
+  };
+  name("missing", minus(produced, stored));
+  name("extra", minus(stored, produced));
+  return parts.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -123,8 +139,7 @@ class TestTrackingSoak : public DevServiceSuite {
     m_native->monitors = kMonitors;
     m_store = std::make_unique<OfflineSessionStore>(m_app->storage, m_app->time);
     m_logs = std::make_unique<LogCapture>();
-    m_app->signIn(service().issueAccessToken());
-    awaitTask(m_app->tokens.saveRefreshToken(service().issueRefreshToken()), "storing the refresh token");
+    signIn();
     awaitTask(tracker().fetchProjects(), "fetching the projects");
     QVERIFY(tracker().hasProjects());
     tracker().selectProject(tracker().projects().first());
@@ -291,8 +306,19 @@ class TestTrackingSoak : public DevServiceSuite {
 
   // --- The user's actions
 
+  // As the device sign-in ends; the service issues no refresh token then, so the test hands one over as a later
+  // refresh would have stored it.
+  void signIn() {
+    awaitTask(m_app->tokens.saveSignIn(service().issueAccessToken()), "a sign-in");
+    awaitTask(m_app->tokens.saveRefreshToken(service().issueRefreshToken()), "storing the refresh token");
+  }
+
   void startOnline() {
     awaitTask(tracker().start(), "an online start");
+    startedOnline();
+  }
+
+  void startedOnline() {
     QCOMPARE(tracker().status(), TimerStatus::active);
     QVERIFY(tracker().timeLogId().has_value());
     QCOMPARE(tracker().screenshotInterval(), kInterval);
@@ -402,8 +428,7 @@ class TestTrackingSoak : public DevServiceSuite {
       QList<Window> expected = it->windows;
       std::sort(expected.begin(), expected.end());
       const QList<Window> stored = windowsOf(*timeLog);
-      QVERIFY2(stored == expected, qPrintable(u"session " % it.key() % u"\n stored:   " % describe(stored) %
-                                              u"\n produced: " % describe(expected)));
+      QVERIFY2(stored == expected, qPrintable(u"session " % it.key() % u": " % difference(stored, expected)));
       QStringList files = it->files;
       files.sort();
       QCOMPARE(filesOf(*timeLog), files);
@@ -588,11 +613,38 @@ class TestTrackingSoak : public DevServiceSuite {
     runUntil([&] { return !sync().isSyncing() && m_store->loadAll().isEmpty(); }, "the last replay never ended");
     if (QTest::currentTestFailed()) return;
 
-    stretch("online again: a session whose last window the service fails just before the user ends and submits it");
+    stretch("online again: the service revokes every token, the refresh token too, and the session's work is kept");
     run(30s);
     startOnline();
     const QString fourth = m_session;
-    for (int sample = 1; sample <= 3; ++sample) nextSample();
+    QVERIFY(service().expireAllTokens());
+    nextSample();
+    QVERIFY(!pendingSamples().isEmpty());
+    run(20s);
+    const int submits = int(service().journal(kSubmit).size());
+    end();  // its stop meets a 401 too: the time log stays open on the service
+    if (QTest::currentTestFailed()) return;
+
+    stretch("the user signs out and in again, and submits: the kept work goes first, the submission is refused");
+    awaitTask(m_app->tokens.clearAuthSession(), "a sign-out");
+    signIn();
+    submit();
+    runUntil([&] { return service().journal(kSubmit).size() == submits + 1; }, "the submit never arrived");
+    QVERIFY(pendingSamples().isEmpty());
+    if (QTest::currentTestFailed()) return;
+
+    stretch("the next start meets that open time log; the user ends it and starts anew");
+    run(30s);
+    awaitTask(tracker().start(), "a start the open time log stands in the way of");
+    QVERIFY(tracker().hasUnendedSession());
+    QCOMPARE(tracker().unendedTimeLogId().value_or(QString()), fourth);
+    awaitTask(tracker().endUnendedAndStartNew(), "ending the open time log and starting anew");
+    startedOnline();
+    if (QTest::currentTestFailed()) return;
+
+    stretch("a session whose last window the service fails just before the user ends and submits it");
+    const QString fifth = m_session;
+    nextSample();
     QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
     nextSample();
     run(20s);
@@ -611,13 +663,13 @@ class TestTrackingSoak : public DevServiceSuite {
     awaitTask(tracker().trySync(), "the final sync");
     settle();
 
-    // Four sessions: the two online ones submitted, the two kept offline replayed and stopped; none left open.
+    // Five sessions: the first and the last submitted; the two kept offline replayed and stopped, and so is the one
+    // whose submission the service refused; none left open.
     const QJsonArray timeLogs = service().timeLogs();
-    QCOMPARE(timeLogs.size(), 4);
-    QStringList statuses;
+    QCOMPARE(timeLogs.size(), 5);
     for (const QJsonValue& value : timeLogs) {
       const QJsonObject timeLog = value.toObject();
-      const bool online = timeLog["id"].toString() == first || timeLog["id"].toString() == fourth;
+      const bool online = timeLog["id"].toString() == first || timeLog["id"].toString() == fifth;
       QCOMPARE(timeLog["status"].toString(), online ? QStringLiteral("submitted") : QStringLiteral("stopped"));
     }
 
