@@ -127,6 +127,8 @@ class TestTrackingSoak : public DevServiceSuite {
   qint64 m_pendingStrokes = 0;
   qint64 m_nextStrokes = 1;
   int m_capturesSeen = 0;
+  std::chrono::milliseconds m_dayBegan{0};
+  QElapsedTimer m_realTime;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
   SyncManager& sync() { return m_app->context.sync; }
@@ -285,6 +287,9 @@ class TestTrackingSoak : public DevServiceSuite {
       settle();
       if (QTest::currentTestFailed() || done()) return;
       QVERIFY2(second < maxSeconds, what);
+      // The samples of a running session are noted by run(): a wait must end before the next one.
+      QVERIFY2(!m_running || kInterval - (time().steadyNow() - m_stretchStart) % kInterval > 1s,
+               "a wait ran into the next sample");
       time().advance(1s);
     }
   }
@@ -364,13 +369,11 @@ class TestTrackingSoak : public DevServiceSuite {
     QCOMPARE(tracker().status(), TimerStatus::idle);
   }
 
-  // Every token the service issued so far expires at once; the app still holds a refresh token the service honours
-  // (as after a sign-in when `revoked` is false) or none it honours.
-  void expireTokens(bool keepRefresh = true) {
+  // Every token the service issued so far expires at once, the refresh token too; the app then gets a new refresh
+  // token, as after a sign-in, and its next request that meets a 401 refreshes.
+  void expireTokens() {
     QVERIFY(service().expireAllTokens());
-    if (keepRefresh) {
-      awaitTask(m_app->tokens.saveRefreshToken(service().issueRefreshToken()), "storing a refresh token");
-    }
+    awaitTask(m_app->tokens.saveRefreshToken(service().issueRefreshToken()), "storing a refresh token");
   }
 
   // --- The checks
@@ -445,9 +448,6 @@ class TestTrackingSoak : public DevServiceSuite {
     const qint64 seconds = (time().steadyNow() - m_dayBegan) / 1s;
     qInfo("[%02lld:%02lld, %lld ms real] %s", seconds / 60, seconds % 60, qint64(m_realTime.elapsed()), what);
   }
-
-  std::chrono::milliseconds m_dayBegan{0};
-  QElapsedTimer m_realTime;
 
  private slots:
   void thirtyMinutesOfFaultsLoseAndDuplicateNothing() {
@@ -671,6 +671,11 @@ class TestTrackingSoak : public DevServiceSuite {
       const QJsonObject timeLog = value.toObject();
       const bool online = timeLog["id"].toString() == first || timeLog["id"].toString() == fifth;
       QCOMPARE(timeLog["status"].toString(), online ? QStringLiteral("submitted") : QStringLiteral("stopped"));
+      if (timeLog["id"].toString() != first) continue;
+      // The resume the service failed is not among the first session's events: the app's own resume stood.
+      QStringList events;
+      for (const QJsonValue& event : timeLog["events"].toArray()) events << event.toObject()["type"].toString();
+      QCOMPARE(events, QStringList({"start", "pause", "stop", "submit"}));
     }
 
     everySampleArrivedExactlyOnce();
