@@ -19,8 +19,9 @@ class StorageService;
 // because the service was down or out of reach. They are kept under "pending_samples", so that neither an outage
 // nor a restart loses them, and sent again, oldest first, once the service answers again.
 //
-// Every operation reads and writes the stored value itself: a sign-in of another user, which removes the value,
-// leaves nothing of the previous user's to be sent with the new user's token.
+// Every operation reads and writes the stored value itself: a sign-in of another user, which sets the value aside
+// for its owner, leaves nothing of the previous user's to be sent with the new user's token, and the owner's next
+// sign-in (after a sign-out, or tokens the service revoked) finds it again.
 class SamplingOutbox : public QObject {
   Q_OBJECT
 
@@ -39,6 +40,7 @@ class SamplingOutbox : public QObject {
   void keepWindow(const QString& timeLogId, const ActivityWindow& window);
   void keepScreenshot(const ScreenshotUpload& upload);
   bool isEmpty() const;
+  bool isSending() const { return m_sending; }
   // The files of the screenshots still to be sent, which the folder's purge must keep.
   QSet<QString> files() const;
 

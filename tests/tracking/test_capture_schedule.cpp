@@ -326,6 +326,53 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(screenshots, 6);  // two monitors, three captures
   }
 
+  // A submitted time log takes no more samples: what the service failed to take of the session goes before the
+  // submission, not with the next session, when the service would refuse it.
+  void whatWasKeptBackGoesBeforeTheTimesheet() {
+    m_native->monitors = 2;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
+    QVERIFY(service().failNext(kScreenshots, 503, QStringLiteral("Service Unavailable")));
+    LogCapture logs;
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 4, 10000);
+    waitUntilAnswered();
+    QVERIFY(m_app->storage.getString(QStringLiteral("pending_samples")));
+
+    awaitTask(tracker().end());
+    awaitTask(tracker().submitTimesheet());
+    QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
+    QCOMPARE(service().sessionCalls().last(), QStringLiteral("submit"));
+    const QJsonObject timeLog = service().timeLogs().first().toObject();
+    QCOMPARE(timeLog["status"].toString(), QStringLiteral("submitted"));
+    QCOMPARE(timeLog["activities"].toArray().size(), 2);
+    QCOMPARE(timeLog["screenshots"].toArray().size(), 4);
+  }
+
+  // Signing out and in again (the service revoked the tokens, say) is the same person: what was kept back of their
+  // session is still theirs to send.
+  void whatWasKeptBackOutlivesASignOutAndSignIn() {
+    awaitTask(m_app->tokens.saveSignIn(service().issueAccessToken()));
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
+    QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
+    QVERIFY(service().failNext(kScreenshots, 503, QStringLiteral("Service Unavailable")));
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    waitUntilAnswered();
+    awaitTask(tracker().end());
+
+    awaitTask(m_app->tokens.clearAuthSession());
+    awaitTask(m_app->tokens.saveSignIn(service().issueAccessToken()));
+    QVERIFY(m_app->storage.getString(QStringLiteral("pending_samples")));
+    awaitTask(tracker().submitTimesheet());
+    QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
+    const QJsonObject timeLog = service().timeLogs().first().toObject();
+    QCOMPARE(timeLog["activities"].toArray().size(), 2);
+    QCOMPARE(timeLog["screenshots"].toArray().size(), 2);
+  }
+
   void whatTheServiceRefusesIsNotKept() {
     startSession();
     QVERIFY(service().failNext(kActivities, 400, QStringLiteral("activities[0].windowEnd is before windowStart")));
