@@ -50,9 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps. What Qt and the screens load at run time by path is
 # invisible to it: the X11 platform plugin (libqt6gui6), the SVG image and icon plugins (libqt6svg6), and the fonts
-# the theme reads from their Debian folders.
+# the theme reads from their Debian folders, and libsecret, through which QtKeychain reaches the desktop's keychain.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6gui6, libqt6svg6, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont")
+    "libqt6gui6, libqt6svg6, libsecret-1-0, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont")
 
 include(CPack)

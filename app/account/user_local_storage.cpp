@@ -96,14 +96,15 @@ QList<PreferencesStore::Change> UserLocalStorage::exchangeHeldData(const QString
 QCoro::Task<> UserLocalStorage::saveSession(QString accessToken, QList<PreferencesStore::Change> alsoChanged) {
   const QDateTime expiry = jwtExpiry(accessToken).value_or(m_clock.now().addSecs(3600));
   // The token and its expiry are one write, so a kill never pairs a token with another token's expiry.
-  const QList<PreferencesStore::Change> changes{{kAccessToken, m_protector.protect(accessToken)},
-                                                {kTokenExpiry, DateTimeForms::local(expiry)}};
+  const QString sealed = co_await m_protector.protect(accessToken);
+  const QList<PreferencesStore::Change> changes{{kAccessToken, sealed}, {kTokenExpiry, DateTimeForms::local(expiry)}};
   co_await m_storage.write(changes + alsoChanged);
   log(kTag, u"Auth session saved (expiry=" % expiry.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") % u')');
 }
 
 QCoro::Task<> UserLocalStorage::saveRefreshToken(QString refreshToken) {
-  co_await m_storage.setString(kRefreshToken, m_protector.protect(refreshToken));
+  const QString sealed = co_await m_protector.protect(refreshToken);
+  co_await m_storage.setString(kRefreshToken, sealed);
 }
 
 bool UserLocalStorage::hasAccessToken() const {
@@ -115,6 +116,12 @@ QCoro::Task<> UserLocalStorage::clearAuthSession() {
   const QList<PreferencesStore::Change> removals{
       {kAccessToken, std::nullopt}, {kRefreshToken, std::nullopt}, {kTokenExpiry, std::nullopt}};
   co_await m_storage.write(removals);
+  // After the tokens: a kill in between leaves a key that seals nothing, never tokens without their key.
+  co_await m_protector.forgetKey();
+}
+
+QCoro::Task<bool> UserLocalStorage::reachTokenKey() {
+  co_return co_await m_protector.reachKey();
 }
 
 Json UserLocalStorage::jwtClaims(const QString& token) {

@@ -46,6 +46,10 @@ class UserLocalStorage final : public TokenStore {
   QCoro::Task<> saveSignIn(QString accessToken);
 
   bool hasAccessToken() const;
+  // Awaited before the stored tokens are first read. False when their key could not be reached this run (a
+  // keychain that did not answer): they then read as none, yet stay stored for a later run.
+  QCoro::Task<bool> reachTokenKey();
+  // Sign-out: the tokens, then their key.
   QCoro::Task<> clearAuthSession();
 
   // The local time of a JWT's integer "exp"; none for anything else.

@@ -96,6 +96,16 @@ QCoro::Task<> StartupScreen::decide(StartupScreen* screen) {
     screen->navigator().replace<WelcomeScreen>();
     co_return;
   }
+  // The stored sign-in cannot be opened this run, yet a later run may: it is kept, and the user decides.
+  const bool keyReached = co_await context.userLocalStorage.reachTokenKey();
+  if (!self || !self->isCurrent()) co_return;
+  if (!keyReached) {
+    self->showMessage(QStringLiteral(
+        "The keychain did not answer, so your saved sign-in could not be opened. Sign in again, or restart Vantrel "
+        "once the keychain is unlocked."));
+    self->navigator().replace<WelcomeScreen>();
+    co_return;
+  }
 
   const bool online = co_await context.connectivity.isOnline();
   if (!self || !self->isCurrent()) co_return;

@@ -5,7 +5,7 @@
 //
 // Run it with XDG_DATA_HOME set to a fresh folder: it signs in and grants the consents there before the program
 // starts, so the program goes from its start screen straight to the home screen, as a returning user's does.
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
 #include "core/error_reporting.h"
 #include "desktop/permission_service.h"
@@ -28,7 +28,7 @@ struct Options {
 QCoro::Task<> signInAsAReturningUser(QString token) {
   vantrel::StandardAppPaths paths;
   vantrel::StorageService storage(paths);
-  vantrel::KeyFileTokenProtector protector(paths);
+  vantrel::SecretBoxTokenProtector protector(paths);
   vantrel::SystemClock clock;
   vantrel::UserLocalStorage tokens(storage, protector, clock);
   co_await storage.init();

@@ -17,12 +17,12 @@ constexpr auto kPrefix = "dpapi1:";
 
 DpapiTokenProtector::DpapiTokenProtector() : m_userSid(win32::DpapiSeal::currentUserSid()) {}
 
-QString DpapiTokenProtector::protect(const QString& token) {
+QCoro::Task<QString> DpapiTokenProtector::protect(QString token) {
   const QByteArray plain = token.toUtf8();
   const auto sealed = win32::DpapiSeal::seal(std::string(plain.constData(), size_t(plain.size())), m_userSid);
   if (!sealed) throw std::runtime_error("Windows could not protect the token");
-  return QLatin1String(kPrefix) +
-         QString::fromLatin1(QByteArray::fromRawData(sealed->data(), qsizetype(sealed->size())).toBase64());
+  co_return QLatin1String(kPrefix) +
+      QString::fromLatin1(QByteArray::fromRawData(sealed->data(), qsizetype(sealed->size())).toBase64());
 }
 
 std::optional<QString> DpapiTokenProtector::unprotect(const QString& stored) {

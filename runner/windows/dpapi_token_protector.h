@@ -17,7 +17,7 @@ class DpapiTokenProtector : public TokenProtector {
   DpapiTokenProtector();
 
   // Throws when Windows refuses to seal.
-  QString protect(const QString& token) override;
+  QCoro::Task<QString> protect(QString token) override;
   std::optional<QString> unprotect(const QString& stored) override;
 
  private:

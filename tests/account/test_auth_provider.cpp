@@ -1,5 +1,5 @@
 #include "account/auth_provider.h"
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
 #include "api/api_client.h"
 #include "await_task.h"
@@ -46,7 +46,7 @@ struct SignIn {
   test::FixedAppPaths paths{dir.path()};
   test::VirtualTime time;
   StorageService storage{paths};
-  KeyFileTokenProtector protector{paths};
+  SecretBoxTokenProtector protector{paths};
   UserLocalStorage tokens{storage, protector, time};
   ApiClient api{service.origin(), tokens, time, time};
   test::RecordingUrlLauncher browser;

@@ -1,4 +1,4 @@
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
 #include "await_task.h"
 #include "fixed_app_paths.h"
@@ -33,7 +33,7 @@ struct Tokens {
   test::FixedAppPaths paths;
   test::VirtualTime time;
   StorageService storage{paths};
-  KeyFileTokenProtector protector{paths};
+  SecretBoxTokenProtector protector{paths};
   UserLocalStorage tokens{storage, protector, time, {"first_user_data", "second_user_data"}, {"unsent_work"}};
 };
 

@@ -1,4 +1,4 @@
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_service.h"
 #include "application.h"
 #include "await_task.h"
@@ -34,7 +34,7 @@ struct Harness {
   QTemporaryDir dir;
   test::VirtualTime time;
   test::FixedAppPaths paths{dir.path()};
-  KeyFileTokenProtector tokenProtector{paths};
+  SecretBoxTokenProtector tokenProtector{paths};
   test::RecordingWindowControl windowControl;
   test::RecordingTrayIcon trayIcon;
   test::FixedPackageInfo packageInfo;

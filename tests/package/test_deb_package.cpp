@@ -111,8 +111,9 @@ class TestDebPackage : public QObject {
   // Linked libraries come from dpkg-shlibdeps; plugins, and fonts read by path, only from the package's own list.
   void dependsOn_data() {
     QTest::addColumn<QString>("package");
-    for (const char* name : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6gui6", "libqt6svg6",
-                             "fonts-inter", "fonts-jetbrains-mono", "fonts-material-design-icons-iconfont"}) {
+    for (const char* name :
+         {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6gui6", "libqt6svg6", "libqt6keychain1",
+          "libsecret-1-0", "fonts-inter", "fonts-jetbrains-mono", "fonts-material-design-icons-iconfont"}) {
       QTest::newRow(name) << QString::fromLatin1(name);
     }
   }

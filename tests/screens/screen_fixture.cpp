@@ -31,6 +31,8 @@ AppContext& prepared(AppServices& services) {
 ScreenFixture::ScreenFixture(const Options& options)
     : paths(options.store ? std::optional<QString>(folder.path()) : std::nullopt,
             options.store ? std::optional<QString>(folder.filePath(QStringLiteral("Documents"))) : std::nullopt),
+      tokenProtector(options.keychain ? SecretBoxTokenProtector(paths, *options.keychain, time)
+                                      : SecretBoxTokenProtector(paths)),
       services(AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon, packageInfo, deviceInfo, browser,
                         reachability, messenger},
                options.origin.isEmpty() ? kClosedPort : options.origin),

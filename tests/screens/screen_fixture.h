@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/auth_provider.h"
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_provider.h"
 #include "app_services.h"
 #include "channels/messenger.h"
@@ -43,6 +43,7 @@ struct ScreenFixture {
   struct Options {
     QString origin;  // empty: a closed loopback port
     bool store = false;
+    Keychain* keychain = nullptr;  // none: the tokens' key in the key file, as on a desktop without a keychain
   };
 
   ScreenFixture();
@@ -57,7 +58,7 @@ struct ScreenFixture {
   FixedPackageInfo packageInfo;
   QTemporaryDir folder;
   FixedAppPaths paths;
-  KeyFileTokenProtector tokenProtector{paths};
+  SecretBoxTokenProtector tokenProtector;
   RecordingUrlLauncher browser;
   FixedDeviceInfo deviceInfo;
   FixedReachability reachability;

@@ -1,5 +1,7 @@
+#include "account/user_local_storage.h"
 #include "await_task.h"
 #include "dev_service.h"
+#include "fake_keychain.h"
 #include "screen_fixture.h"
 #include "screens/home_screen.h"
 #include "screens/root_view.h"
@@ -21,6 +23,9 @@ namespace {
 const QString kProfile = QStringLiteral("/api/v1/users/me");
 
 const QString kExpired = QStringLiteral("Your sign-in has expired. Please sign in again.");
+const QString kKeychainSilent = QStringLiteral(
+    "The keychain did not answer, so your saved sign-in could not be opened. Sign in again, or restart Vantrel once "
+    "the keychain is unlocked.");
 
 enum class Profile { Loads, Fails, Unavailable, Unreachable, NoData, TokenRejected };
 
@@ -181,6 +186,51 @@ class TestStartupRoutes : public QObject {
     // Neither the permission check nor, after a failure, the forgetting of the token took place.
     QCOMPARE(app.permissions.state(), ViewState::Idle);
     QVERIFY(app.tokens.hasAccessToken());
+  }
+
+  // The tokens' key in a keychain that starts late gets a second try; one that does not answer at all leaves the
+  // stored sign-in unopened yet kept for a later start, and the user is told why they are asked to sign in.
+  void aSignInInTheKeychainWaitsForIt_data() {
+    QTest::addColumn<int>("unanswered");
+    QTest::addColumn<QString>("lands");
+    QTest::addColumn<int>("profileRequests");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("keychain answers") << 0 << "homeScreen" << 1 << "";
+    QTest::newRow("keychain starts late") << 1 << "homeScreen" << 1 << "";
+    QTest::newRow("keychain does not answer") << -1 << "welcomeScreen" << 0 << kKeychainSilent;
+  }
+
+  void aSignInInTheKeychainWaitsForIt() {
+    QFETCH(int, unanswered);
+    QFETCH(QString, lands);
+    QFETCH(int, profileRequests);
+    QFETCH(QString, message);
+
+    FakeKeychain keychain;
+    ScreenFixture app({m_service->origin(), true, &keychain});
+    {
+      // An earlier run's sign-in, its key in the keychain.
+      SecretBoxTokenProtector earlier(app.paths, keychain, app.time);
+      UserLocalStorage earlierTokens(app.storage, earlier, app.time);
+      awaitTask(earlierTokens.saveSignIn(m_service->issueAccessToken()));
+    }
+    for (AppPermission permission : allPermissions()) app.grant(permission);
+    keychain.unansweredCalls = unanswered;
+
+    RootView root(app.context);
+    root.show();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto due = app.time.nextDue();
+          if (due && *due <= 2s) app.time.advance(*due);
+          return topName(root.navigator()) == lands;
+        },
+        10000));
+    const MessageBar* bar = root.navigator().messageBar();
+    QCOMPARE(bar->isVisible() ? bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->text() : QString(), message);
+    QCOMPARE(int(m_service->journal(kProfile).size()), profileRequests);
+    QVERIFY(app.tokens.hasAccessToken());
+    QVERIFY(keychain.secret.has_value());
   }
 };
 

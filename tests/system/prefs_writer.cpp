@@ -4,7 +4,7 @@
 //
 // With "session" after the folder it signs in, refreshes and logs out over and over instead, so a
 // kill can fall between any two of the token writes.
-#include "account/key_file_token_protector.h"
+#include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
 #include "fixed_app_paths.h"
 #include "shell/storage_service.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) return 2;
   vantrel::test::FixedAppPaths paths(QString::fromLocal8Bit(argv[1]));
   vantrel::StorageService storage(paths);
-  vantrel::KeyFileTokenProtector protector(paths);
+  vantrel::SecretBoxTokenProtector protector(paths);
   vantrel::test::VirtualTime time;
   vantrel::UserLocalStorage tokens(storage, protector, time);
   auto loop = argc == 3 ? signInAndOutForever(&storage, &tokens) : writeForever(&storage);
