@@ -70,6 +70,16 @@ class TestTrackerProvider : public DevServiceSuite {
     return QJsonDocument::fromJson(text->toUtf8()).object();
   }
 
+  // Moves virtual time on a second at a time, each request in flight (real HTTP) answered first: a long step taken at
+  // once would run out the time-outs of requests that merely had no moment to be answered.
+  void advanceAnswered(std::chrono::seconds by) {
+    for (auto step = 0s; step < by; step += 1s) {
+      QTRY_VERIFY_WITH_TIMEOUT(m_app->time.pendingTimersWithin(10s) == m_app->time.pendingTimersWithin(2s), 10000);
+      if (QTest::currentTestFailed()) return;
+      m_app->time.advance(1s);
+    }
+  }
+
   // The service's only time log.
   QJsonObject onlyTimeLog() {
     const QJsonArray logs = service().timeLogs();
@@ -83,17 +93,17 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(timeLogId);
     QCOMPARE(tracker().statusLine(), SessionTexts::startedAt(*tracker().startedAt()));
 
-    m_app->time.advance(65s);
+    advanceAnswered(65s);
     QCOMPARE(tracker().elapsedText(), QStringLiteral("00:01:05"));
     awaitTask(tracker().pause());
     QCOMPARE(tracker().status(), TimerStatus::paused);
     QCOMPARE(tracker().statusLine(), QStringLiteral("Timer paused"));
-    m_app->time.advance(30min);  // a break is not tracked time
+    advanceAnswered(30min);  // a break is not tracked time
     QCOMPARE(tracker().elapsedText(), QStringLiteral("00:01:05"));
     QCOMPARE(tracker().todayText(), QStringLiteral("0h 01m"));
 
     awaitTask(tracker().resume());
-    m_app->time.advance(10s);
+    advanceAnswered(10s);
     awaitTask(tracker().end());
     QCOMPARE(tracker().status(), TimerStatus::completed);
     QCOMPARE(tracker().lastSessionDuration(), 75s);
