@@ -3,6 +3,7 @@
 #include "desktop/tray_service.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/tracker_provider.h"
 
@@ -16,7 +17,6 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
 const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
 const QStringList kIdleMenu{"time!", "-", "open", "-", "quit"};
 const QStringList kActiveMenu{"time!", "-", "pause", "end", "open", "-", "quit"};

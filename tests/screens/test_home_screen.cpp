@@ -23,6 +23,7 @@
 #include "screens/widgets/spinner.h"
 #include "screens/widgets/theme.h"
 #include "screens/widgets/thin_progress_bar.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/offline_session_store.h"
 #include "tracking/sync_manager.h"
@@ -48,8 +49,6 @@ namespace {
 
 constexpr int kWait = 10000;
 
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-const QString kProjects = QStringLiteral("/api/v1/me/projects");
 const QString kDash = QStringLiteral("\u2014");
 const QStringList kSeedNames{"Website Redesign", "Mobile App", "Internal Tools", "Client Onboarding"};
 

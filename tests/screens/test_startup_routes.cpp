@@ -63,6 +63,24 @@ class TestStartupRoutes : public QObject {
     }
   }
 
+  // Waits until the start has landed on `lands`. A refused connection is tried again after a back-off on the
+  // fixture's time, and the keychain after a pause; only such short pauses are skipped, never a request's time-out or
+  // the message bar's.
+  static bool landsOn(ScreenFixture& app, RootView& root, const QString& lands) {
+    return QTest::qWaitFor(
+        [&] {
+          const auto due = app.time.nextDue();
+          if (due && *due <= 2s) app.time.advance(*due);
+          return topName(root.navigator()) == lands;
+        },
+        10000);
+  }
+
+  static QString shownMessage(RootView& root) {
+    const MessageBar* bar = root.navigator().messageBar();
+    return bar->isVisible() ? bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->text() : QString();
+  }
+
  private slots:
   void initTestCase() {
     applyTheme();
@@ -125,17 +143,8 @@ class TestStartupRoutes : public QObject {
 
     RootView root(app.context);
     root.show();
-    // A refused connection is tried again after a back-off on the fixture's time; only that pause is skipped,
-    // never a request's time-out or the message bar's.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          const auto due = app.time.nextDue();
-          if (due && *due <= 2s) app.time.advance(*due);
-          return topName(root.navigator()) == lands;
-        },
-        10000));
-    const MessageBar* bar = root.navigator().messageBar();
-    QCOMPARE(bar->isVisible() ? bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->text() : QString(), message);
+    QVERIFY(landsOn(app, root, lands));
+    QCOMPARE(shownMessage(root), message);
 
     QCOMPARE(root.navigator().depth(), 1);
     QCOMPARE(int(m_service->journal(kProfile).size()), profileRequests);
@@ -219,15 +228,8 @@ class TestStartupRoutes : public QObject {
 
     RootView root(app.context);
     root.show();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          const auto due = app.time.nextDue();
-          if (due && *due <= 2s) app.time.advance(*due);
-          return topName(root.navigator()) == lands;
-        },
-        10000));
-    const MessageBar* bar = root.navigator().messageBar();
-    QCOMPARE(bar->isVisible() ? bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->text() : QString(), message);
+    QVERIFY(landsOn(app, root, lands));
+    QCOMPARE(shownMessage(root), message);
     QCOMPARE(int(m_service->journal(kProfile).size()), profileRequests);
     QVERIFY(app.tokens.hasAccessToken());
     QVERIFY(keychain.secret.has_value());

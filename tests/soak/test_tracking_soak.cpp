@@ -12,6 +12,7 @@
 #include "fake_native_side.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
 #include "tracking/offline_session_store.h"
@@ -36,15 +37,6 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-const QString kPause = QStringLiteral("/api/v1/me/tracking/pause");
-const QString kResume = QStringLiteral("/api/v1/me/tracking/resume");
-const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
-const QString kSubmit = QStringLiteral("/api/v1/me/tracking/submit");
-const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
-const QString kRefresh = QStringLiteral("/api/v1/auth/tokens/refresh");
 
 // The profile asks for ten screenshots in ten minutes: a sample every minute, thirty in the half hour.
 constexpr auto kInterval = 60s;

@@ -126,6 +126,13 @@ class SecretServiceSession {
     return lookup.readAllStandardOutput();
   }
 
+  // A sign-in of an earlier login, its key in the keychain; then a new login's bus, with no keychain on it yet.
+  bool signedInEarlier(const QString& token) {
+    if (!startBus() || !startKeychain() || probe({QStringLiteral("sign-in"), token}) != u"signed in") return false;
+    stopBus();
+    return startBus();
+  }
+
   // One run of the program's token store; its output's first line.
   QString probe(const QStringList& arguments) const {
     QProcess probe;
@@ -184,12 +191,7 @@ class TestKeychainTokens : public QObject {
   // opens, and no key file is made meanwhile.
   void aKeychainThatStartsLateIsWaitedFor() {
     SecretServiceSession desktop;
-    QVERIFY(desktop.startBus());
-    QVERIFY(desktop.startKeychain());
-    QCOMPARE(desktop.probe({"sign-in", kToken}), QStringLiteral("signed in"));
-    desktop.stopBus();
-
-    QVERIFY(desktop.startBus());
+    QVERIFY(desktop.signedInEarlier(kToken));
     QVERIFY(!desktop.keychainIsUp());
     desktop.startKeychainAfter(0.7);
     QCOMPARE(desktop.probe({"read"}), u"reached " + kToken);
@@ -200,12 +202,7 @@ class TestKeychainTokens : public QObject {
   // sign-in is kept until the keychain is open again.
   void aLockedKeychainKeepsTheSignIn() {
     SecretServiceSession desktop;
-    QVERIFY(desktop.startBus());
-    QVERIFY(desktop.startKeychain());
-    QCOMPARE(desktop.probe({"sign-in", kToken}), QStringLiteral("signed in"));
-    desktop.stopBus();
-
-    QVERIFY(desktop.startBus());
+    QVERIFY(desktop.signedInEarlier(kToken));
     QVERIFY(desktop.startKeychain(true));
     QCOMPARE(desktop.probe({"read"}), QStringLiteral("out of reach"));
     QVERIFY(!desktop.keyFileExists());

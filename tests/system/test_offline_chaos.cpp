@@ -13,6 +13,7 @@
 #include "program_prefs.h"
 #include "recorded_work.h"
 #include "screens/home_screen.h"
+#include "service_paths.h"
 #include "tracking/tracker_provider.h"
 
 #include <QDir>
@@ -41,10 +42,6 @@ namespace {
 const QString kTitle = QStringLiteral("Vantrel Desktop");
 const QString kTracking = QStringLiteral("/api/v1/me/tracking/");
 const QStringList kOffline{QStringLiteral("unshare"), QStringLiteral("-rn")};
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
-const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
 // The app gives up on a request after 10 s; a held request is let go a little later.
 constexpr auto kPastTheClientsTimeout = 10300ms;
 // Replays held that long are slow to wait out; a few show what they must.

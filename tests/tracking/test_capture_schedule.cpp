@@ -3,6 +3,7 @@
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/tracker_provider.h"
 
@@ -19,9 +20,6 @@ using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
-
-const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
 
 // The multipart parts of one upload as name → value (the file part as its file name).
 QMap<QString, QString> uploadParts(const QJsonValue& entry, QStringList* order = nullptr) {

@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
 #include "tracking/offline_session_store.h"
@@ -25,10 +26,6 @@ using namespace vantrel::test;
 namespace {
 
 const QString kProjectId = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");  // the seed's first project
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
-const QString kActivities = QStringLiteral("/api/v1/me/tracking/activities");
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
 
 // The file names the service received, in the order received.
 QStringList uploadedFiles(DevService& service) {

@@ -3,6 +3,7 @@
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
 #include "tracking/offline_session_store.h"
@@ -22,12 +23,6 @@
 using namespace std::chrono_literals;
 using namespace vantrel;
 using namespace vantrel::test;
-
-namespace {
-
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-
-}  // namespace
 
 // A session started without a network, on virtual time: what each tick keeps on this computer, and when the kept
 // work goes to the local service.

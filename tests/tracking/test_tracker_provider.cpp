@@ -2,6 +2,7 @@
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/session_texts.h"
 #include "tracking/tracker_provider.h"
@@ -19,13 +20,6 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kStart = QStringLiteral("/api/v1/me/tracking/start");
-const QString kPause = QStringLiteral("/api/v1/me/tracking/pause");
-const QString kResume = QStringLiteral("/api/v1/me/tracking/resume");
-const QString kStop = QStringLiteral("/api/v1/me/tracking/stop");
-const QString kSubmit = QStringLiteral("/api/v1/me/tracking/submit");
-const QString kProjects = QStringLiteral("/api/v1/me/projects");
-const QString kProfile = QStringLiteral("/api/v1/users/me");
 const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
 
 Project namedProject(const QString& id, const QString& name) {
