@@ -8,6 +8,7 @@
 #include "core/outcome.h"
 #include "shell/storage_service.h"
 
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -104,6 +105,12 @@ QCoro::Task<> SamplingOutbox::sendAll() {
     }
   }
   m_sending = false;
+  emit sendingEnded();
+}
+
+QCoro::Task<> SamplingOutbox::sendAllWhenFree() {
+  while (m_sending) co_await qCoro(this, &SamplingOutbox::sendingEnded);
+  co_await sendAll();
 }
 
 SamplingOutbox::Pending SamplingOutbox::load() const {

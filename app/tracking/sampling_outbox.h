@@ -40,13 +40,18 @@ class SamplingOutbox : public QObject {
   void keepWindow(const QString& timeLogId, const ActivityWindow& window);
   void keepScreenshot(const ScreenshotUpload& upload);
   bool isEmpty() const;
-  bool isSending() const { return m_sending; }
   // The files of the screenshots still to be sent, which the folder's purge must keep.
   QSet<QString> files() const;
 
   // Sends what is kept, oldest first, until the service fails again; what it refuses, and a screenshot whose file
   // is gone, is dropped (logged). A second call while one runs does nothing.
   QCoro::Task<> sendAll();
+  // Waits for a send already on its way, then sends what is left: for a caller that must not go on before all of
+  // it was tried (a submission, after which the service takes no more samples of the time log).
+  QCoro::Task<> sendAllWhenFree();
+
+ signals:
+  void sendingEnded();
 
  private:
   struct Pending {

@@ -24,8 +24,6 @@ namespace {
 
 const QString kTag = QStringLiteral("TrackerProvider");
 const QString kCouldNotLoadProjects = QStringLiteral("Could not load projects");
-// How often a submission looks whether the kept samples already on their way have gone.
-constexpr std::chrono::milliseconds kKeptSamplesPoll{100};
 
 using std::chrono::duration_cast;
 
@@ -290,11 +288,7 @@ QCoro::Task<> TrackerProvider::submitTimesheet() {
   // A submitted time log takes no more samples: what the service failed to take of it earlier goes first, or the
   // service would refuse it afterwards and it would be lost.
   const QPointer<TrackerProvider> self(this);
-  while (m_outbox.isSending()) {
-    co_await m_deps.timers.sleep(kKeptSamplesPoll);
-    if (!self) co_return;
-  }
-  co_await m_outbox.sendAll();
+  co_await m_outbox.sendAllWhenFree();
   if (!self) co_return;
   const auto sent = co_await attempt(m_deps.trackingApi.submit(*id));
   if (!sent) logFailure(QStringLiteral("submit timesheet failed: "), sent);
