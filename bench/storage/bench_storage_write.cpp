@@ -41,7 +41,7 @@ double saveFileMs(const QString& path, const QByteArray& bytes) {
 }
 
 // kWrites small values written one after another into the store as it stands.
-QCoro::Task<> measureWrites(vantrel::StorageService* storage, const QString& folder, std::string storeName) {
+QCoro::Task<> measureWrites(vantrel::StorageService* storage, QString folder, std::string storeName) {
   bench::Figure uiThread{"prefs write, " + storeName + ", UI thread", "ms"};
   uiThread.goalBelow = 2;
   bench::Figure onDisk{"prefs write, " + storeName + ", until on disk", "ms", {}, bench::Floor{"QSaveFile alone"}};
