@@ -1,5 +1,6 @@
 #include "secret_box_token_protector.h"
 
+#include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/timers.h"
 #include "keychain.h"
@@ -56,38 +57,46 @@ void SecretBoxTokenProtector::useKeyFile() {
 
 QCoro::Task<> SecretBoxTokenProtector::lookUp(bool patient) {
   if (m_home == Home::Keychain || m_home == Home::File) co_return;
+  // A key file holds the newest key: it opens the tokens at once, whatever the keychain answers, and a keychain that
+  // answers late or never does not hold up the start. Moving it in is the background's work.
   if (!m_keychain) {
     useKeyFile();
     co_return;
   }
+  if (const auto fromFile = m_file.read()) {
+    m_key = fromFile;
+    settle(Home::File);
+    startDetached(moveKeyFileIn(this, m_alive), kTag);
+    co_return;
+  }
   Keychain::Entry entry = co_await m_keychain->read();
-  if (entry.answer == Keychain::Answer::NoAnswer && patient && !m_file.exists()) {
+  if (entry.answer == Keychain::Answer::NoAnswer && patient) {
     co_await m_timers->sleep(kKeychainRetryPause);
     entry = co_await m_keychain->read();
   }
   if (entry.answer == Keychain::Answer::NoAnswer) {
-    if (m_file.exists()) {
-      useKeyFile();
-    } else {
-      settle(Home::OutOfReach);
-    }
+    settle(Home::OutOfReach);
     co_return;
   }
-  if (const auto fromFile = m_file.read()) {
-    m_key = fromFile;
-    const bool moved = co_await m_keychain->write(bytesOf(*fromFile));
-    if (!moved) {
-      settle(Home::File);
-      co_return;
-    }
-    m_file.remove();
-    log(kTag, QStringLiteral("the key file's key moved into the keychain"));
-  } else {
-    // A file that holds no key opens nothing.
-    m_file.remove();
-    m_key = entry.answer == Keychain::Answer::Found ? keyOf(entry.secret) : std::nullopt;
-  }
+  // A file that holds no key opens nothing.
+  m_file.remove();
+  m_key = entry.answer == Keychain::Answer::Found ? keyOf(entry.secret) : std::nullopt;
   settle(Home::Keychain);
+}
+
+QCoro::Task<> SecretBoxTokenProtector::moveKeyFileIn(SecretBoxTokenProtector* self, std::weak_ptr<const bool> alive) {
+  // No turn is taken: a keychain that never answers must not hold up a token saved meanwhile. What happened while
+  // the keychain was asked is read after each answer instead.
+  const Keychain::Entry entry = co_await self->m_keychain->read();
+  if (alive.expired() || entry.answer == Keychain::Answer::NoAnswer || !self->m_key) co_return;
+  const Key key = *self->m_key;
+  const bool moved = co_await self->m_keychain->write(bytesOf(key));
+  // A sign-out meanwhile took the key away with the file; the copy left in the keychain seals nothing.
+  if (alive.expired() || !moved || self->m_home != Home::File || self->m_key != key) co_return;
+  self->m_file.remove();
+  self->settle(Home::Keychain);
+  log(kTag, QStringLiteral("the key file's key moved into the keychain"));
+  self->tellWhereTheKeyIs();
 }
 
 QCoro::Task<> SecretBoxTokenProtector::createKey() {

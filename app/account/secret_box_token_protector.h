@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vantrel {
@@ -41,6 +42,9 @@ class SecretBoxTokenProtector : public TokenProtector {
   // Settles the key's home, once a run unless it was out of reach. `patient`: a sealed token waits to be opened,
   // which is worth a pause and a second try for a keychain that starts late at login.
   QCoro::Task<> lookUp(bool patient);
+  // Moves the key file's key into a keychain that answers, in the background of a start that opened the tokens with
+  // the file. `alive` ends with the protector.
+  static QCoro::Task<> moveKeyFileIn(SecretBoxTokenProtector* self, std::weak_ptr<const bool> alive);
   QCoro::Task<> createKey();
   void useKeyFile();
   void settle(Home home);
@@ -54,6 +58,7 @@ class SecretBoxTokenProtector : public TokenProtector {
   Home m_home = Home::Unknown;
   Home m_told = Home::Unknown;
   std::optional<Key> m_key;
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace vantrel

@@ -25,21 +25,41 @@ const QString kToken = QStringLiteral("access-token-of-the-earlier-sign-in");
 struct Run {
   Run(const QString& folder, FakeKeychain* keychain)
       : paths(folder),
+        keychain(keychain),
         protector(keychain ? SecretBoxTokenProtector(paths, *keychain, time) : SecretBoxTokenProtector(paths)) {
     awaitTask(storage.init());
   }
 
-  // What start-up awaits before it reads the tokens; virtual time skips the pause before a keychain's second try.
+  // The run ends once its keychain calls have been answered, those of the background included.
+  ~Run() {
+    if (!keychain) return;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+          if (const auto due = time.nextDue()) time.advance(*due);
+          return keychain->callsInFlight == 0;
+        },
+        10000);
+    if (!answered) qFatal("the keychain calls of a run were never answered");
+  }
+
+  // What start-up awaits before it reads the tokens, on virtual time: a silent keychain's time-out and the pause
+  // before its second try pass at once, and `waited` says how long they took.
   bool reachKey() {
     std::optional<bool> reached;
+    const auto startedAt = time.steadyNow();
+    // Elsewhere a silent keychain says so at once, which spares the other steps a clock to move.
+    if (keychain) keychain->silenceOn = &time;
     auto task = reachInto(&tokens, &reached);
     const bool settled = QTest::qWaitFor(
         [&] {
+          if (reached) return true;
           if (const auto due = time.nextDue()) time.advance(*due);
           return reached.has_value();
         },
         10000);
+    if (keychain) keychain->silenceOn = nullptr;
     if (!settled) throw std::runtime_error("the key was not reached in time");
+    waited = std::chrono::duration_cast<std::chrono::seconds>(time.steadyNow() - startedAt);
     return *reached;
   }
 
@@ -48,7 +68,9 @@ struct Run {
   }
 
   test::FixedAppPaths paths;
+  FakeKeychain* keychain;
   test::VirtualTime time;
+  std::chrono::seconds waited{0};
   StorageService storage{paths};
   SecretBoxTokenProtector protector;
   UserLocalStorage tokens{storage, protector, time};
@@ -96,20 +118,23 @@ class TestTokenKeyHomes : public QObject {
     QTest::addColumn<bool>("inKeychain");
     QTest::addColumn<bool>("inFile");
     QTest::addColumn<bool>("opensNextStart");  // with the keychain answering
+    QTest::addColumn<int>("waitedSeconds");    // before the start could read the tokens
 
-    QTest::newRow("in the keychain") << Earlier::Keychain << 0 << true << true << 1 << true << false << true;
+    // A silent keychain costs its 3 s time-out, twice, with the 2 s pause between: a key kept there is worth it.
+    QTest::newRow("in the keychain") << Earlier::Keychain << 0 << true << true << 1 << true << false << true << 0;
     QTest::newRow("in the keychain, which starts late")
-        << Earlier::Keychain << 1 << true << true << 2 << true << false << true;
+        << Earlier::Keychain << 1 << true << true << 2 << true << false << true << 5;
     QTest::newRow("in the keychain, which does not answer")
-        << Earlier::Keychain << -1 << false << false << 2 << true << false << true;
+        << Earlier::Keychain << -1 << false << false << 2 << true << false << true << 8;
+    // The key file opens the token at once; it moves into a keychain that answers behind the start's back, and a
+    // keychain that does not answer costs the start nothing.
     QTest::newRow("in the key file, keychain answers")
-        << Earlier::KeyFile << 0 << true << true << 1 << true << false << true;
-    // The key file opens the token at once: no pause for a keychain that may come later.
+        << Earlier::KeyFile << 0 << true << true << 1 << true << false << true << 0;
     QTest::newRow("in the key file, no keychain answers")
-        << Earlier::KeyFile << -1 << true << true << 1 << false << true << true;
+        << Earlier::KeyFile << -1 << true << true << 1 << false << true << true << 0;
     QTest::newRow("a newer key file beside the keychain's key")
-        << Earlier::KeychainAndANewerKeyFile << 0 << true << true << 1 << true << false << true;
-    QTest::newRow("in neither place") << Earlier::Neither << 0 << true << false << 1 << false << false << false;
+        << Earlier::KeychainAndANewerKeyFile << 0 << true << true << 1 << true << false << true << 0;
+    QTest::newRow("in neither place") << Earlier::Neither << 0 << true << false << 1 << false << false << false << 0;
   }
 
   void aStartOpensTheStoredTokenWhereverItsKeyIs() {
@@ -121,6 +146,7 @@ class TestTokenKeyHomes : public QObject {
     QFETCH(bool, inKeychain);
     QFETCH(bool, inFile);
     QFETCH(bool, opensNextStart);
+    QFETCH(int, waitedSeconds);
 
     QTemporaryDir dir;
     FakeKeychain keychain;
@@ -131,6 +157,7 @@ class TestTokenKeyHomes : public QObject {
     {
       Run start(dir.path(), &keychain);
       QCOMPARE(start.reachKey(), reached);
+      QCOMPARE(start.waited.count(), waitedSeconds);
       QCOMPARE(start.tokens.getAccessToken(), opens ? kToken : QString());
       QCOMPARE(keychain.reads, reads);
       // What cannot be opened stays stored all the same.
@@ -205,17 +232,22 @@ class TestTokenKeyHomes : public QObject {
 
   void signingOutRemovesTheKeyWhereverItIs_data() {
     QTest::addColumn<Earlier>("earlier");
+    QTest::addColumn<bool>("keychainAnswersAtStart");
     QTest::addColumn<bool>("keychainAnswersAtSignOut");
     QTest::addColumn<bool>("inKeychain");
 
-    QTest::newRow("from the keychain") << Earlier::Keychain << true << false;
-    QTest::newRow("from the key file") << Earlier::KeyFile << true << false;
+    QTest::newRow("from the keychain") << Earlier::Keychain << true << true << false;
+    // The key file from a run without a keychain stays a file while no keychain answers.
+    QTest::newRow("from the key file") << Earlier::KeyFile << false << true << false;
+    // The sign-out comes before the key file's key reached the keychain: it must not land there after all.
+    QTest::newRow("from the key file, as it moves into the keychain") << Earlier::KeyFile << true << true << false;
     // A key left behind seals nothing: the tokens are gone, and a later sign-in may use it again.
-    QTest::newRow("keychain silent at sign-out") << Earlier::Keychain << false << true;
+    QTest::newRow("keychain silent at sign-out") << Earlier::Keychain << true << false << true;
   }
 
   void signingOutRemovesTheKeyWhereverItIs() {
     QFETCH(Earlier, earlier);
+    QFETCH(bool, keychainAnswersAtStart);
     QFETCH(bool, keychainAnswersAtSignOut);
     QFETCH(bool, inKeychain);
 
@@ -223,8 +255,7 @@ class TestTokenKeyHomes : public QObject {
     FakeKeychain keychain;
     signInEarlier(dir, keychain, earlier);
     {
-      // The key file from a run without a keychain stays a file while no keychain answers.
-      keychain.unansweredCalls = earlier == Earlier::KeyFile ? -1 : 0;
+      keychain.unansweredCalls = keychainAnswersAtStart ? 0 : -1;
       Run run(dir.path(), &keychain);
       QVERIFY(run.reachKey());
       QCOMPARE(run.tokens.getAccessToken(), kToken);

@@ -5,7 +5,8 @@
 //                                      # "out of reach" when the keychain did not answer
 //   token_probe FOLDER sign-out        # prints "signed out"
 //
-// The keychain is whatever D-Bus session the environment names, as for the program.
+// The keychain is whatever D-Bus session the environment names, as for the program. A run ends once the keychain
+// has answered every call, those the store makes in the background included (a key file moving in).
 #include "account/secret_box_token_protector.h"
 #include "account/secret_service_keychain.h"
 #include "account/user_local_storage.h"
@@ -22,7 +23,37 @@
 
 namespace {
 
-QCoro::Task<> run(vantrel::StorageService* storage, vantrel::UserLocalStorage* tokens, QStringList arguments) {
+// The desktop's keychain, counting the calls it has not answered yet.
+class CountedKeychain final : public vantrel::Keychain {
+ public:
+  explicit CountedKeychain(vantrel::Keychain& keychain) : m_keychain(keychain) {}
+
+  QCoro::Task<Entry> read() override { co_return co_await counted(m_keychain.read()); }
+  QCoro::Task<bool> write(QByteArray secret) override { co_return co_await counted(m_keychain.write(secret)); }
+  QCoro::Task<bool> remove() override { co_return co_await counted(m_keychain.remove()); }
+
+  int callsInFlight() const { return m_inFlight; }
+
+ private:
+  template <typename T>
+  QCoro::Task<T> counted(QCoro::Task<T> call) {
+    ++m_inFlight;
+    const T answer = co_await std::move(call);
+    --m_inFlight;
+    co_return answer;
+  }
+
+  vantrel::Keychain& m_keychain;
+  int m_inFlight = 0;
+};
+
+QCoro::Task<> allAnswered(const CountedKeychain* keychain) {
+  vantrel::QtTimers timers;
+  while (keychain->callsInFlight() > 0) co_await timers.sleep(std::chrono::milliseconds(20));
+}
+
+QCoro::Task<> run(const CountedKeychain* keychain, vantrel::StorageService* storage, vantrel::UserLocalStorage* tokens,
+                  QStringList arguments) {
   try {
     co_await storage->init();
     const QString command = arguments.value(2);
@@ -42,6 +73,8 @@ QCoro::Task<> run(vantrel::StorageService* storage, vantrel::UserLocalStorage* t
       QCoreApplication::exit(2);
       co_return;
     }
+    std::fflush(stdout);
+    co_await allAnswered(keychain);
     QCoreApplication::exit(0);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
@@ -58,11 +91,12 @@ int main(int argc, char** argv) {
   vantrel::StorageService storage(paths);
   vantrel::SystemClock clock;
   vantrel::QtTimers timers;
-  vantrel::SecretServiceKeychain keychain(paths);
+  vantrel::SecretServiceKeychain desktopKeychain(paths);
+  CountedKeychain keychain(desktopKeychain);
   vantrel::SecretBoxTokenProtector protector(paths, keychain, timers);
   vantrel::UserLocalStorage tokens(storage, protector, clock);
   // Started from the event loop, so that its exit() always finds the loop running.
   std::optional<QCoro::Task<>> running;
-  QTimer::singleShot(0, &app, [&] { running.emplace(run(&storage, &tokens, app.arguments())); });
+  QTimer::singleShot(0, &app, [&] { running.emplace(run(&keychain, &storage, &tokens, app.arguments())); });
   return app.exec();
 }
