@@ -26,24 +26,36 @@ LoadedFamilies& loaded() {
   return families;
 }
 
+// Where the faces are present and the desktop's font configuration already holds their family (the Debian packages
+// install them into the system's font path), the family serves as it is. Registering the files again would have
+// every face parsed before the first frame: most of the time a start spent before it could draw.
+// Looked up in the list of families rather than with hasFamily(), which has fontconfig resolve the name as an alias
+// first: a quarter of the start's instructions.
+bool installedOnTheDesktop(const QString& family) {
+  return QFontDatabase::families().contains(family);
+}
+
 // Registers every upright face matching the pattern and returns the family they share (empty when none loaded).
 // Italics are left out: no screen sets text in italic, and each face costs start-up time.
-QString registerFaces(const QString& directory, const QString& pattern) {
-  QString family;
+QString registerFaces(const QString& directory, const QString& pattern, const QString& family) {
   const QDir dir(directory);
   const QStringList files = dir.entryList({pattern}, QDir::Files | QDir::Readable, QDir::Name);
+  if (files.isEmpty()) return {};
+  if (installedOnTheDesktop(family)) return family;
+  QString registered;
   for (const QString& file : files) {
     if (file.contains(u"Italic")) continue;
     const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
     if (id < 0) continue;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (family.isEmpty() && !families.isEmpty()) family = families.first();
+    if (registered.isEmpty() && !families.isEmpty()) registered = families.first();
   }
-  return family;
+  return registered;
 }
 
-QString registerFace(const QString& file) {
+QString registerFace(const QString& file, const QString& family) {
   if (!QFileInfo::exists(file)) return {};
+  if (installedOnTheDesktop(family)) return family;
   const int id = QFontDatabase::addApplicationFont(file);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -129,9 +141,9 @@ void Theme::loadFonts(const QString& interDirectory, const QString& monoDirector
   LoadedFamilies& families = loaded();
   if (families.attempted) return;
   families.attempted = true;
-  families.sans = registerFaces(interDirectory, QStringLiteral("InterDisplay-*.otf"));
-  families.mono = registerFaces(monoDirectory, QStringLiteral("JetBrainsMono-*.ttf"));
-  families.icons = registerFace(iconFontFile);
+  families.sans = registerFaces(interDirectory, QStringLiteral("InterDisplay-*.otf"), QStringLiteral("Inter Display"));
+  families.mono = registerFaces(monoDirectory, QStringLiteral("JetBrainsMono-*.ttf"), QStringLiteral("JetBrains Mono"));
+  families.icons = registerFace(iconFontFile, QStringLiteral("Material Icons"));
 }
 
 QString Theme::sansFamily() {
