@@ -56,7 +56,10 @@ void Application::showRootView() {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   m_mainWindow.layout()->addWidget(m_rootView);
-  QObject::connect(m_rootView, &RootView::firstFramePainted, m_rootView, [this] { setUpTray(); });
+  // Queued: the tray is no part of the first frame, which is on the screen by then; whatever else waits for that
+  // frame goes first.
+  QObject::connect(
+      m_rootView, &RootView::firstFramePainted, m_rootView, [this] { setUpTray(); }, Qt::QueuedConnection);
   m_rootView->show();
 }
 

@@ -54,14 +54,19 @@ QList<ConnectionKind> fromInterfaces() {
 
 }  // namespace
 
-SystemNetworkReachability::SystemNetworkReachability(Timers& timers, QObject* parent) : NetworkReachability(parent) {
+SystemNetworkReachability::SystemNetworkReachability(Timers& timers, QObject* parent)
+    : NetworkReachability(parent), m_timers(timers) {}
+
+void SystemNetworkReachability::watch() {
+  if (m_watching) return;
+  m_watching = true;
   if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
     auto* information = QNetworkInformation::instance();
     connect(information, &QNetworkInformation::reachabilityChanged, this, [this] { emit kindsChanged(read()); });
     connect(information, &QNetworkInformation::transportMediumChanged, this, [this] { emit kindsChanged(read()); });
   } else {
     // Without a backend nothing announces a change: look again every few seconds.
-    m_poll = timers.periodic(5s, [this] { emit kindsChanged(read()); });
+    m_poll = m_timers.periodic(5s, [this] { emit kindsChanged(read()); });
   }
 }
 
@@ -73,6 +78,7 @@ QList<ConnectionKind> SystemNetworkReachability::read() const {
 }
 
 QCoro::Task<QList<ConnectionKind>> SystemNetworkReachability::currentKinds() {
+  watch();
   co_return read();
 }
 

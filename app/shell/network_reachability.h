@@ -30,6 +30,10 @@ class NetworkReachability : public QObject {
 
 // Reachability from Qt's network information backend where one loads, else from the interfaces
 // that are up, looked at again every few seconds.
+//
+// The watch begins when the network is first asked about: loading the backend takes a plugin and a system-bus
+// connection, which would otherwise stand between the program's start and its first frame. Nothing listens for a
+// change before anything has asked.
 class SystemNetworkReachability final : public NetworkReachability {
   Q_OBJECT
 
@@ -41,7 +45,10 @@ class SystemNetworkReachability final : public NetworkReachability {
 
  private:
   QList<ConnectionKind> read() const;
+  void watch();
 
+  Timers& m_timers;
+  bool m_watching = false;
   std::unique_ptr<TimerHandle> m_poll;
 };
 
