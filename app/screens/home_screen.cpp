@@ -189,8 +189,8 @@ HomeScreen::HomeScreen(Navigator& navigator)
   column->addWidget(ScreenParts::divider(this));
   column->addWidget(m_figures);
 
-  connect(&context().tracker, &StateHolder::changed, this, &HomeScreen::render);
-  connect(&context().sync, &SyncManager::changed, this, &HomeScreen::render);
+  connect(&context().tracker, &StateHolder::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().sync, &SyncManager::changed, this, &HomeScreen::renderWhenSeen);
   render();
 }
 
@@ -206,6 +206,23 @@ void HomeScreen::onFirstFrame() {
 void HomeScreen::onLeaveStack() {
   // Every other screen is laid out for the window's first shape.
   context().tray.lockWindowSize(RootView::kWindowSize);
+}
+
+void HomeScreen::renderWhenSeen() {
+  if (!isVisible() || window()->isMinimized()) {
+    m_renderDue = true;
+    return;
+  }
+  render();
+}
+
+bool HomeScreen::event(QEvent* event) {
+  // Shown again, by the navigator or by the window coming back from the task bar: before its next frame.
+  if (event->type() == QEvent::Show && m_renderDue) {
+    m_renderDue = false;
+    render();
+  }
+  return Screen::event(event);
 }
 
 void HomeScreen::render() {

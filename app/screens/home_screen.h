@@ -54,14 +54,19 @@ class HomeScreen : public Screen {
  protected:
   void onFirstFrame() override;
   void onLeaveStack() override;
+  bool event(QEvent* event) override;
 
  private:
+  // A hidden or minimised window is not drawn: the controller's change of every second is rendered when the screen
+  // is seen again, not into widgets nobody sees.
+  void renderWhenSeen();
   void render();
   // What changes only with the session's state: which parts show, and the clock's colour.
   void applyStatus(TimerStatus status);
   void startTracking();
   static QCoro::Task<> runStart(HomeScreen* screen);
 
+  bool m_renderDue = false;
   AppButton* m_settings;
   ProjectPicker* m_picker;
   QWidget* m_syncSlot;

@@ -442,6 +442,40 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(layouts.count, 0);
   }
 
+  // A window hidden or minimised draws nothing: the session's seconds go by without a render, and the clock is
+  // right again the moment the window is back.
+  void aWindowOutOfSightRendersWhenItIsBack_data() {
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimised") << true;
+  }
+
+  void aWindowOutOfSightRendersWhenItIsBack() {
+    QFETCH(bool, minimised);
+    Home& home = *m_home;
+    QVERIFY(home.open());
+    home.choose(QStringLiteral("Website Redesign"));
+    tap(home.actions()->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
+
+    QWidget* window = home.screen()->window();
+    if (minimised) {
+      window->showMinimized();
+    } else {
+      window->hide();
+    }
+    for (int second = 1; second <= 5; ++second) {
+      home.app.time.advance(1s);
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:00:00"));
+
+    window->showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(home.screen()->clock()->text(), QStringLiteral("00:00:05"), kWait);
+    home.app.time.advance(1s);
+    QCOMPARE(home.screen()->clock()->text(), QStringLiteral("00:00:06"));
+  }
+
   void theEndedSessionCanBeTakenUpAgain() {
     Home& home = *m_home;
     QVERIFY(home.open());
