@@ -1,6 +1,7 @@
 // CPU time and peak resident memory of the real program tracking against the local service with no input, over
-// 60 s (unless given), three times; beside it, over the same stretch, a bare Qt window left idle. The two run side
-// by side: each uses a sliver of one core, so neither slows the other, and both see the same machine.
+// 60 s (unless given), three times, its window shown and hidden; beside each, over the same stretch, a bare Qt
+// program whose clock ticks once a second, shown and hidden alike. The four run side by side: each uses a sliver of
+// one core, so none slows the others, and all see the same machine.
 //
 //   bench_session [SECONDS]
 //
@@ -60,32 +61,53 @@ std::optional<Usage> usageOf(QProcess& process, const char* label, int seconds) 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
-  vantrel::test::DevService service;
-  if (!service.isRunning()) {
-    std::fprintf(stderr, "the local service did not start: %s\n", qPrintable(service.errorString()));
-    return 1;
+  // The service keeps one open session per user: each program tracks against a service of its own.
+  vantrel::test::DevService shownService;
+  vantrel::test::DevService hiddenService;
+  for (const auto* service : {&shownService, &hiddenService}) {
+    if (!service->isRunning()) {
+      std::fprintf(stderr, "the local service did not start: %s\n", qPrintable(service->errorString()));
+      return 1;
+    }
   }
-  bench::Figure cpu{"CPU while tracking, no input, " + std::to_string(seconds) + " s", "% of a core"};
+
+  const std::string stretch = ", no input, " + std::to_string(seconds) + " s";
+  bench::Figure cpuHidden{"CPU while tracking, window hidden" + stretch, "% of a core"};
+  bench::Figure cpuShown{"CPU while tracking, window shown" + stretch, "% of a core"};
   bench::Figure memory{"peak RSS while tracking", "MB"};
-  cpu.floor = memory.floor = bench::Floor{"bare Qt window, idle"};
-  cpu.goalBelow = 0.1;
+  cpuHidden.floor = bench::Floor{"bare Qt program ticking 1/s, hidden"};
+  cpuShown.floor = bench::Floor{"bare Qt program ticking 1/s, shown"};
+  memory.floor = bench::Floor{"bare Qt program ticking 1/s, shown"};
+  cpuHidden.goalBelow = 0.01;
+  cpuShown.goalBelow = 0.05;
   memory.goalBelow = 50;
   for (int run = 0; run < kRuns; ++run) {
-    QTemporaryDir programHome;
-    QTemporaryDir bareHome;
-    const auto program =
+    QTemporaryDir homes;
+    const auto home = [&homes](const char* name) { return homes.filePath(QString::fromLatin1(name)); };
+    const QString secondsText = QString::number(seconds);
+    const auto shown =
         startOffscreen(QStringLiteral(SESSION_PROBE),
-                       {service.origin(), service.issueAccessToken(), QString::number(seconds)}, programHome.path());
-    const auto bare = startOffscreen(QStringLiteral(BARE_WINDOW_PROBE), {QString::number(seconds)}, bareHome.path());
-    const std::optional<Usage> tracking = usageOf(*program, "tracking", seconds);
-    const std::optional<Usage> idle = usageOf(*bare, "bare window", seconds);
-    if (!tracking || !idle) return 1;
-    cpu.runs.push_back(tracking->cpuPercent);
-    memory.runs.push_back(tracking->peakMb);
-    cpu.floor->runs.push_back(idle->cpuPercent);
-    memory.floor->runs.push_back(idle->peakMb);
+                       {shownService.origin(), shownService.issueAccessToken(), secondsText, "shown"}, home("shown"));
+    const auto hidden = startOffscreen(
+        QStringLiteral(SESSION_PROBE),
+        {hiddenService.origin(), hiddenService.issueAccessToken(), secondsText, "hidden"}, home("hidden"));
+    const auto bareShown = startOffscreen(QStringLiteral(BARE_TICKER_PROBE), {secondsText, "shown"}, home("bare"));
+    const auto bareHidden =
+        startOffscreen(QStringLiteral(BARE_TICKER_PROBE), {secondsText, "hidden"}, home("bare_hidden"));
+    const std::optional<Usage> trackingShown = usageOf(*shown, "tracking, shown", seconds);
+    const std::optional<Usage> trackingHidden = usageOf(*hidden, "tracking, hidden", seconds);
+    const std::optional<Usage> tickingShown = usageOf(*bareShown, "bare ticker, shown", seconds);
+    const std::optional<Usage> tickingHidden = usageOf(*bareHidden, "bare ticker, hidden", seconds);
+    if (!trackingShown || !trackingHidden || !tickingShown || !tickingHidden) return 1;
+    cpuShown.runs.push_back(trackingShown->cpuPercent);
+    cpuShown.floor->runs.push_back(tickingShown->cpuPercent);
+    cpuHidden.runs.push_back(trackingHidden->cpuPercent);
+    cpuHidden.floor->runs.push_back(tickingHidden->cpuPercent);
+    memory.runs.push_back(trackingShown->peakMb);
+    memory.floor->runs.push_back(tickingShown->peakMb);
   }
-  bench::report(cpu);
+  bench::report(cpuHidden);
+  bench::report(cpuShown);
   bench::report(memory);
   return 0;
 }

@@ -1,7 +1,10 @@
 // The real program signed in on the home screen with a session running and no input, for a while: prints the CPU
 // time it used over that stretch and its peak resident memory.
 //
-//   session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS
+//   session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS shown|hidden
+//
+// Hidden is the window minimised or covered, as it is most of a working day: the program is told so as a window
+// system tells it, through the window's visibility.
 //
 // Run it with XDG_DATA_HOME set to a fresh folder: it signs in and grants the consents there before the program
 // starts, so the program goes from its start screen straight to the home screen, as a returning user's does.
@@ -15,6 +18,9 @@
 #include "shell/storage_service.h"
 #include "tracking/tracker_provider.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cstdio>
 
 namespace {
@@ -23,6 +29,7 @@ struct Options {
   QString origin;
   QString token;
   int seconds = 60;
+  bool hidden = false;
 };
 
 QCoro::Task<> signInAsAReturningUser(QString token) {
@@ -62,6 +69,9 @@ QCoro::Task<> run(vantrel::Program* program, Options options) {
     QCoreApplication::exit(1);
     co_return;
   }
+  if (options.hidden) {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+  }
   co_await waitFor(std::chrono::seconds(2));  // past the start's own work
   const double cpuBefore = bench::cpuSecondsOfThisProcess();
   co_await waitFor(std::chrono::seconds(options.seconds));
@@ -77,14 +87,15 @@ QCoro::Task<> run(vantrel::Program* program, Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: session_probe SERVICE_ORIGIN ACCESS_TOKEN SECONDS shown|hidden\n");
     return 2;
   }
   Options options;
   options.origin = QString::fromLocal8Bit(argv[1]);
   options.token = QString::fromLocal8Bit(argv[2]);
   options.seconds = QByteArray(argv[3]).toInt();
+  options.hidden = QByteArray(argv[4]) == "hidden";
   // The program reads the origin from its arguments.
   QByteArray originArgument = "--service-origin=" + options.origin.toUtf8();
   char* programArgv[] = {argv[0], originArgument.data(), nullptr};
