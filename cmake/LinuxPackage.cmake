@@ -69,11 +69,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VANTREL_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR Vantrel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Work-time tracker for organisations that use Vantrel")
+# Broken by hand: CPack keeps the lines as they are, and Debian's tools show them as they are, up to 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Track the time you work on your organisation's projects. While a timer runs, the app sends to the \
-organisation's Vantrel service how many keys were pressed and how much the mouse was used (counts only, never \
-what was typed), a screenshot of every monitor at the interval the organisation set, and the name of the \
-application in front.")
+    "Track the time you work on your organisation's projects. While a timer runs,
+the app sends to the organisation's Vantrel service how many keys were pressed
+and how much the mouse was used (counts only, never what was typed), a
+screenshot of every monitor at the interval the organisation set, and the name
+of the application in front.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://vantrel.com)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # A package carries no debugging information, even from a build that keeps it.
