@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: made by CPack from this build tree, unpacked by dpkg into an empty root,
 // checked against what Debian and the desktops expect of it, and its program started from there under Xvfb.
 #include "dev_service.h"
+#include "shell/service_origin.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ constexpr int kToolDeadlineMs = 30000;
 // CPack strips and compresses a program built with debugging information; on a busy 2-core machine that is
 // seconds, well under this.
 constexpr int kCpackDeadlineMs = 120000;
+// lintian unpacks the package and runs all its checks over it: tens of seconds on a busy machine.
+constexpr int kLintianDeadlineMs = 240000;
 
 const QString kAppId = QStringLiteral("com.vantrel.Desktop");
 const QString kWindowTitle = QStringLiteral("Vantrel Desktop");
@@ -129,9 +132,14 @@ class TestDebPackage : public QObject {
     QVERIFY2(names.contains(package), depends.output.constData());
   }
 
-  // The program and what the desktop needs to show it, and nothing else of the tree (no service, tests or benches).
+  // The program, its manual page and Debian's documents, what the desktop needs to show it, and nothing else of the
+  // tree (no service, tests or benches).
   void holdsExactlyTheDesktopProgram() {
-    QStringList expected{"usr/bin/vantrel_desktop", "usr/share/applications/" + kAppId + ".desktop",
+    QStringList expected{"usr/bin/vantrel_desktop",
+                         "usr/share/man/man1/vantrel_desktop.1.gz",
+                         "usr/share/doc/vantrel-desktop/copyright",
+                         "usr/share/doc/vantrel-desktop/changelog.gz",
+                         "usr/share/applications/" + kAppId + ".desktop",
                          "usr/share/metainfo/" + kAppId + ".metainfo.xml",
                          "usr/share/icons/hicolor/scalable/apps/" + kAppId + ".svg"};
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
@@ -191,6 +199,36 @@ class TestDebPackage : public QObject {
     QVERIFY2(validation.ok, validation.output.constData());
     // desktop-file-validate exits with 0 on hints and deprecations; it prints nothing for a clean entry.
     if (tool == "desktop-file-validate") QVERIFY2(validation.output.trimmed().isEmpty(), validation.output.constData());
+  }
+
+  // Debian's own judge of a package: any error or warning fails, with lintian's words. Informational and pedantic
+  // notes are not asked for.
+  void lintianFindsNothingToFix() {
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun lintian = runTool(QStringLiteral("lintian"),
+                                    {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
+                                     QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb},
+                                    kLintianDeadlineMs);
+    QVERIFY2(lintian.ok, lintian.output.constData());
+    qInfo("lintian passed the package in %lld ms", static_cast<long long>(clock.elapsed()));
+  }
+
+  // The manual page documents the switch and the variable the program reads.
+  void manualPageNamesTheOptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("switch") << QString::fromLatin1(ServiceOrigin::kFlag);
+    QTest::newRow("variable") << QString::fromLatin1(ServiceOrigin::kVariable);
+  }
+  void manualPageNamesTheOptions() {
+    QFETCH(QString, name);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
+    const ToolRun page =
+        runTool(QStringLiteral("man"), {QStringLiteral("-l"), installed("usr/share/man/man1/vantrel_desktop.1.gz")},
+                kToolDeadlineMs, environment);
+    QVERIFY2(page.ok, page.output.constData());
+    QVERIFY2(QString::fromUtf8(page.output).contains(name), page.output.constData());
   }
 
   // The unpacked program shows its window, whose X11 class is the one the desktop entry names, so that a desktop
