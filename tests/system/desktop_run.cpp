@@ -55,9 +55,7 @@ QByteArray DesktopProgram::kill() {
 }
 
 TrayHost::TrayHost(const XSession& x) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", x.display());
-  m_process.setProcessEnvironment(environment);
+  m_process.setProcessEnvironment(x.clientEnvironment());
   m_process.setProcessChannelMode(QProcess::ForwardedChannels);
   m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--SetDockType",
