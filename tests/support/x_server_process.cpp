@@ -1,7 +1,8 @@
 #include "x_server_process.h"
 
+#include "isolated_environment.h"
+
 #include <QDeadlineTimer>
-#include <QProcessEnvironment>
 
 namespace vantrel::test {
 
@@ -37,11 +38,15 @@ XServerProcess::~XServerProcess() {
   }
 }
 
+QProcessEnvironment XServerProcess::clientEnvironment() const {
+  QProcessEnvironment environment = isolatedEnvironment(m_clientHome.path());
+  environment.insert(QStringLiteral("DISPLAY"), m_display);
+  return environment;
+}
+
 bool XServerProcess::run(const QString& program, const QStringList& arguments, QByteArray* output) {
   QProcess client;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), m_display);
-  client.setProcessEnvironment(environment);
+  client.setProcessEnvironment(clientEnvironment());
   client.start(program, arguments);
   const bool finished = client.waitForFinished(15000);
   if (!finished) client.kill();

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace vantrel::test {
 
@@ -29,12 +31,16 @@ class XServerProcess {
   // ":<n>", for DISPLAY.
   QString display() const { return m_display; }
 
+  // The environment of an X client run against this display: the test's own without its desktop session (see
+  // isolatedEnvironment()), with a home of the server's.
+  QProcessEnvironment clientEnvironment() const;
   // Runs an X client (xrandr, xdotool...) against this display and waits up to 15 s. False, with errorString()
   // set, unless it exits with 0. Its standard output goes to `output` when given.
   bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
 
  private:
   QProcess m_server;
+  QTemporaryDir m_clientHome;
   QString m_display;
   QString m_error;
 };

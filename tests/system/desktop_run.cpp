@@ -36,14 +36,18 @@ std::optional<int> DesktopProgram::waitForExit(int timeoutMs) {
   return m_process.exitCode();
 }
 
+QByteArray DesktopProgram::output() const {
+  QFile output(m_output.filePath("output.txt"));
+  return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+}
+
 QByteArray DesktopProgram::stop() {
   if (m_process.state() != QProcess::NotRunning) {
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) m_process.kill();
     m_process.waitForFinished(5000);
   }
-  QFile output(m_output.filePath("output.txt"));
-  return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+  return output();
 }
 
 QByteArray DesktopProgram::kill() {
@@ -55,9 +59,7 @@ QByteArray DesktopProgram::kill() {
 }
 
 TrayHost::TrayHost(const XSession& x) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", x.display());
-  m_process.setProcessEnvironment(environment);
+  m_process.setProcessEnvironment(x.clientEnvironment());
   m_process.setProcessChannelMode(QProcess::ForwardedChannels);
   m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--SetDockType",

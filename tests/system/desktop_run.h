@@ -33,6 +33,8 @@ class DesktopProgram {
   bool isRunning() const { return m_process.state() == QProcess::Running; }
   // Its exit code once it ends by itself within `timeoutMs`; none while it runs on, or when it crashed.
   std::optional<int> waitForExit(int timeoutMs);
+  // Everything it has printed so far.
+  QByteArray output() const;
   // Ends the program as a session end would, and gives everything it printed.
   QByteArray stop();
   // Ends the program at once, as a crash or a power cut would (SIGKILL), and gives everything it printed.

@@ -6,6 +6,7 @@
 // their objectNames; which screen is showing is told by comparing the window with that layout.
 #include "desktop_run.h"
 #include "dev_service.h"
+#include "isolated_environment.h"
 #include "screens/home_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/welcome_screen.h"
@@ -151,8 +152,9 @@ class TestFirstRun : public DesktopSuite {
 
   // A run-time origin sends the user's tokens wherever it points: the program takes one on this machine only.
   void aServiceOriginOnAnotherHostIsRefused() {
+    QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = isolatedEnvironment(home.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VANTREL_DESKTOP_PATH), {QStringLiteral("--service-origin=https://api.example.com")});
@@ -163,11 +165,11 @@ class TestFirstRun : public DesktopSuite {
 
   // No display to make the window on (a session without X11, DISPLAY pointing nowhere): a plain line and exit code 1.
   void withoutADisplayTheProgramEndsWithCode1() {
+    QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = isolatedEnvironment(home.path());
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", ":4095");
-    environment.remove("WAYLAND_DISPLAY");
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VANTREL_DESKTOP_PATH), QStringList());
     QVERIFY(program.waitForFinished(20000));

@@ -1,4 +1,5 @@
-#include <QDir>
+#include "isolated_environment.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +23,7 @@ const QString kToken = QStringLiteral("access-token-kept-under-the-login");
 //   desktop.keychainHoldsKey();             // what `secret-tool lookup` finds
 class SecretServiceSession {
  public:
-  SecretServiceSession() {
-    QDir(m_root.path()).mkpath(QStringLiteral("home"));
-    QDir(m_root.path()).mkpath(QStringLiteral("runtime"));
-    QFile(runtimeDir()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_root.filePath(QStringLiteral("home/.local/share")));
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
-    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  }
+  SecretServiceSession() = default;
 
   ~SecretServiceSession() {
     // A keychain still starting is let finish, so that it finds its bus and goes with it.
@@ -76,7 +69,7 @@ class SecretServiceSession {
     m_bus->terminate();
     m_bus->waitForFinished(5000);
     m_bus.reset();
-    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_noBus);
   }
 
   // The Secret Service on the bus, its login keyring unlocked (or, with `locked`, left locked), started after
@@ -102,6 +95,16 @@ class SecretServiceSession {
     startKeychainAfter(0, locked);
     if (!m_keychainStarter->waitForFinished(15000)) return false;
     return QTest::qWaitFor([&] { return keychainIsUp(); }, 10000);
+  }
+
+  // Whether any session bus answers: one of the test's own, or one the test never meant to reach.
+  bool busAnswers() const {
+    QProcess ask;
+    ask.setProcessEnvironment(m_environment);
+    ask.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                                            QStringLiteral("--print-reply"), QStringLiteral("/org/freedesktop/DBus"),
+                                            QStringLiteral("org.freedesktop.DBus.GetId")});
+    return ask.waitForFinished(5000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
   }
 
   bool keychainIsUp() const {
@@ -145,10 +148,12 @@ class SecretServiceSession {
   }
 
  private:
-  QString runtimeDir() const { return m_root.filePath(QStringLiteral("runtime")); }
+  QString runtimeDir() const { return m_environment.value(QStringLiteral("XDG_RUNTIME_DIR")); }
 
   QTemporaryDir m_root;
-  QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment m_environment = vantrel::test::isolatedEnvironment(m_root.filePath(QStringLiteral("home")));
+  // No bus at all, as on a desktop that runs none.
+  const QString m_noBus = m_environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   std::unique_ptr<QProcess> m_bus;
   std::unique_ptr<QProcess> m_keychainStarter;
 };
@@ -216,6 +221,7 @@ class TestKeychainTokens : public QObject {
   // With no keychain at all (no session bus) the key file holds the key, and the token reads back.
   void withoutAKeychainTheKeyFileServes() {
     SecretServiceSession desktop;
+    QVERIFY2(!desktop.busAnswers(), "a session bus answers where the test runs none");
     QCOMPARE(desktop.probe({"sign-in", kToken}), QStringLiteral("signed in"));
     QVERIFY(desktop.keyFileExists());
     QCOMPARE(desktop.probe({"read"}), u"reached " + kToken);

@@ -1,3 +1,5 @@
+#include "isolated_environment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +17,8 @@ class TestPrefsCrashSafety : public QObject {
  private slots:
   void aKilledWriterLeavesAWholeFile() {
     QTemporaryDir dir;
+    QTemporaryDir home;
+    const QProcessEnvironment environment = vantrel::test::isolatedEnvironment(home.path());
     const QString file = dir.filePath("vantrel_prefs.json");
     const QRegularExpression written(QStringLiteral("^n=(\\d+);x{20000}$"));
     QRandomGenerator random(20261216);
@@ -24,6 +28,7 @@ class TestPrefsCrashSafety : public QObject {
 
     for (int kill = 0; kill < 300; ++kill) {
       QProcess writer;
+      writer.setProcessEnvironment(environment);
       writer.start(QStringLiteral(PREFS_WRITER_PATH), {dir.path()});
       QVERIFY2(writer.waitForReadyRead(10000), "the writer never became ready");
       QThread::usleep(random.bounded(0, 25000));
@@ -58,12 +63,15 @@ class TestPrefsCrashSafety : public QObject {
   // refresh token without its access token, which the next user's sign-in would inherit.
   void aKilledSignInOrLogOutLeavesAWholeSessionOrNone() {
     QTemporaryDir dir;
+    QTemporaryDir home;
+    const QProcessEnvironment environment = vantrel::test::isolatedEnvironment(home.path());
     const QString file = dir.filePath("vantrel_prefs.json");
     QRandomGenerator random(20261217);
     int signedOut = 0;
     int signedIn = 0;
     for (int kill = 0; kill < 150; ++kill) {
       QProcess writer;
+      writer.setProcessEnvironment(environment);
       writer.start(QStringLiteral(PREFS_WRITER_PATH), {dir.path(), QStringLiteral("session")});
       QVERIFY2(writer.waitForReadyRead(10000), "the writer never became ready");
       QThread::usleep(random.bounded(0, 25000));

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "isolated_environment.h"
+
 #include <QDeadlineTimer>
 #include <QTemporaryFile>
 #include <QThread>
@@ -17,13 +19,9 @@ XSession::XSession()
                {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")}) {}
 
 QProcessEnvironment XSession::programEnvironment(const QString& home) const {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = isolatedEnvironment(home);
   environment.insert(QStringLiteral("DISPLAY"), display());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("HOME"), home);
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
   return environment;
 }
 

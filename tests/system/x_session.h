@@ -23,8 +23,11 @@ class XSession {
   // ":<n>", for the DISPLAY of programs started in this session.
   QString display() const { return m_server.display(); }
   // The environment of a program run in this session on X11, with `home` as its home and its data, config and
-  // runtime folders inside it, so that nothing of the user running the tests is read or written.
+  // runtime folders inside it, so that nothing of the user running the tests is read or written, and no session
+  // bus (see isolatedEnvironment()).
   QProcessEnvironment programEnvironment(const QString& home) const;
+  // The environment of a helper in this session (the tray's panel), with a home of the session's own.
+  QProcessEnvironment clientEnvironment() const { return m_server.clientEnvironment(); }
 
   // The id of the first visible window whose title is `title`, waiting up to `timeoutMs`; empty when none shows.
   QString waitForWindow(const QString& title, int timeoutMs = 20000);
