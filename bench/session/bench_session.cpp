@@ -9,6 +9,7 @@
 // to an X server.
 #include "dev_service.h"
 #include "figure.h"
+#include "isolated_environment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,13 +29,12 @@ struct Usage {
   double peakMb;
 };
 
+// Each program with a home of its own and none of the desktop session the benchmark was started from: no keychain
+// on a developer's session bus is asked or waited for.
 std::unique_ptr<QProcess> startOffscreen(const QString& program, const QStringList& arguments, const QString& home) {
   auto process = std::make_unique<QProcess>();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = vantrel::test::isolatedEnvironment(home);
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", home);
-  env.insert("XDG_DATA_HOME", home + "/data");
-  env.insert("XDG_CONFIG_HOME", home + "/config");
   process->setProcessEnvironment(env);
   process->setStandardErrorFile(QProcess::nullDevice());
   process->start(program, arguments);

@@ -1,6 +1,7 @@
 // Process start to first painted frame, offscreen: 20 runs of the real program and of a bare Qt Widgets window, with
 // the peak resident memory each reached by then.
 #include "figure.h"
+#include "isolated_environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,9 +21,9 @@ struct Run {
 
 Run runOnce(const QString& program, const QString& dataHome) {
   QProcess probe;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // None of the desktop session the benchmark was started from: no keychain on a developer's bus is reached.
+  QProcessEnvironment env = vantrel::test::isolatedEnvironment(dataHome);
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("XDG_DATA_HOME", dataHome);
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::SeparateChannels);
   QElapsedTimer clock;
