@@ -1,13 +1,15 @@
 // A capture of one 1920x1080 monitor showing a desktop-like picture (gradient wallpaper, windows of text, a photo
 // of noise), on Xvfb: the grab alone (shared memory and socket), each PNG encoder setting (size and time), and
 // whole captures through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms,
-// stall < 16 ms. Their floors: the grab alone, and the longest gap of the same ticker while nothing is captured.
+// stall < 16 ms, the file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab
+// alone, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its default.
 #include "channels/messenger.h"
 #include "channels/method_channel.h"
 #include "channels/native_channels.h"
 #include "figure.h"
 #include "monitor_grabber.h"
-#include "png_file.h"
+#include "png_encoder.h"
+#include "png_file_writer.h"
 #include "screen_capture_channel.h"
 #include "x_connection.h"
 #include "x_scene.h"
@@ -89,25 +91,30 @@ void benchEncoders(const QImage& screen, const QString& folder) {
       return writer.write(screen);
     };
   };
-  auto libpng = [&](PngFile::Settings settings) {
-    return [&screen, settings](const QString& path) { return PngFile::write(screen, path, settings); };
+  // A writer per setting, kept across its runs as the channel keeps one across captures.
+  std::vector<std::unique_ptr<PngFileWriter>> writers;
+  auto libdeflate = [&](int level) {
+    PngFileWriter* writer = writers.emplace_back(std::make_unique<PngFileWriter>(level)).get();
+    return [&screen, writer](const QString& path) { return writer->write(screen, path); };
   };
-  using Filter = PngFile::Filter;
   // Qt 6.4 reads its PNG "compression" as 0-100 and gives zlib compression * 9 / 100.
   const Setting settings[] = {
       {"QImageWriter default (zlib 6, adaptive)", qt(std::nullopt)},
       {"QImageWriter compression 20 (zlib 1, adaptive)", qt(20)},
-      {"QImageWriter compression 40 (zlib 3, adaptive)", qt(40)},
       {"QImageWriter compression 0 (stored)", qt(0)},
-      {"libpng zlib 1, adaptive", libpng({Filter::Adaptive, 1})},
-      {"libpng zlib 1, no filter", libpng({Filter::Unfiltered, 1})},
-      {"libpng zlib 1, sub", libpng({Filter::Sub, 1})},
-      {"libpng zlib 1, up", libpng(PngFile::screenshot), true},
-      {"libpng zlib 3, up", libpng({Filter::Up, 3})},
-      {"libpng zlib 6, up", libpng({Filter::Up, 6})},
+      {"libdeflate 1, up", libdeflate(1), PngEncoder::screenshotLevel == 1},
+      {"libdeflate 2, up", libdeflate(2), PngEncoder::screenshotLevel == 2},
+      {"libdeflate 3, up", libdeflate(3), PngEncoder::screenshotLevel == 3},
+      {"libdeflate 4, up", libdeflate(4), PngEncoder::screenshotLevel == 4},
+      {"libdeflate 6, up", libdeflate(6), PngEncoder::screenshotLevel == 6},
+      // What keeping the writer across files saves: fresh buffers cost a page fault per 4 KiB.
+      {"libdeflate 2, up, a new writer each file",
+       [&screen](const QString& path) { return PngFileWriter(2).write(screen, path); }},
   };
   std::printf("\n%-48s %9s %10s\n", "PNG encoder, 1920x1080 to a file", "size KiB", "median ms");
   const QString path = folder + "/encoded.png";
+  double usedKiB = 0;
+  double qtDefaultKiB = 0;
   for (const Setting& setting : settings) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -116,9 +123,18 @@ void benchEncoders(const QImage& screen, const QString& folder) {
       if (!setting.write(path)) std::printf("%s failed\n", setting.name);
       times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("%-48s %9.0f %10.1f%s\n", setting.name, QFileInfo(path).size() / 1024.0, median(times),
-                setting.used ? "   <- used" : "");
+    const double kib = QFileInfo(path).size() / 1024.0;
+    if (setting.used) usedKiB = kib;
+    if (&setting == &settings[0]) qtDefaultKiB = kib;
+    std::printf("%-48s %9.0f %10.1f%s\n", setting.name, kib, median(times), setting.used ? "   <- used" : "");
   }
+  // libpng, zlib level 1, "Up": the encoder before libdeflate, measured on this picture (887,949 bytes).
+  constexpr double libpngKiB = 867.2;
+  bench::report({"PNG file of the 1920×1080 desktop",
+                 "KiB",
+                 {usedKiB},
+                 bench::Floor{"QImageWriter default", {qtDefaultKiB}},
+                 libpngKiB});
 }
 
 // As the channel grabs: a connection of its own for each capture.
