@@ -1,8 +1,9 @@
 // A capture of one 1920x1080 monitor showing a desktop-like picture (gradient wallpaper, windows of text, a photo
-// of noise), on Xvfb: the grab alone (shared memory and socket), each PNG encoder setting (size and time), and
-// whole captures through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms,
-// stall < 16 ms, the file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab
-// alone, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its default.
+// of noise), on Xvfb: the grab alone (through the socket; in shared memory with a new connection and segment each
+// time, and with both kept as the channel keeps them), each PNG encoder setting (size and time), and whole captures
+// through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms, stall < 16 ms, the
+// file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab alone as the channel
+// grabs, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its default.
 #include "channels/messenger.h"
 #include "channels/method_channel.h"
 #include "channels/native_channels.h"
@@ -137,20 +138,26 @@ void benchEncoders(const QImage& screen, const QString& folder) {
                  libpngKiB});
 }
 
-// As the channel grabs: a connection of its own for each capture.
-std::vector<double> benchGrab(const char* name) {
+// Grabs of the whole monitor, `kept` as the channel does (one connection and grabber for all, so one shared
+// segment) or as it did before (a new connection, and so a new segment, for each).
+std::vector<double> benchGrab(const char* name, bool kept) {
   std::vector<double> times;
+  std::unique_ptr<XConnection> connection;
+  std::unique_ptr<MonitorGrabber> grabber;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<XConnection> connection = XConnection::open(nullptr);
-    MonitorGrabber grabber(*connection);
-    const QList<QRect> monitors = grabber.monitors();
-    const QImage image = monitors.size() == 1 ? grabber.grab(monitors.front()) : QImage();
+    if (!kept || !connection) {
+      grabber.reset();
+      connection = XConnection::open(nullptr);
+      grabber = std::make_unique<MonitorGrabber>(*connection);
+    }
+    const QList<QRect> monitors = grabber->monitors();
+    const QImage image = monitors.size() == 1 ? grabber->grab(monitors.front()) : QImage();
     times.push_back(clock.nsecsElapsed() / 1e6);
     if (image.size() != screenSize) std::printf("grab failed\n");
   }
-  std::printf("grab of 1920x1080 (connect, list monitors, grab) %-22s median %5.1f ms\n", name, median(times));
+  std::printf("grab of 1920x1080 (list monitors, grab) %-40s median %5.1f ms\n", name, median(times));
   return times;
 }
 
@@ -189,7 +196,8 @@ void benchChannel(const QString& folder, std::vector<double> grabMs) {
   channels::Messenger messenger;
   ScreenCaptureChannel channel(messenger);
   channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
-  bench::Figure capture{"capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone", grabMs}, 100};
+  bench::Figure capture{
+      "capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone, kept", grabMs}, 100};
   bench::Figure stall{"longest UI-thread stall during a capture", "ms", {}, bench::Floor{"no capture"}, 16};
   for (int i = 0; i < runs; ++i) {
     const Stall during = longestGapDuring([&](bool& answered) {
@@ -234,11 +242,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot show the picture\n");
       return 1;
     }
-    const std::vector<double> grabMs = benchGrab(shared ? "in shared memory" : "through the socket");
-    if (shared) {
-      benchEncoders(screen, folder.path());
-      benchChannel(folder.path(), grabMs);
+    if (!shared) {
+      benchGrab("through the socket, a connection each", false);
+      continue;
     }
+    const std::vector<double> freshMs = benchGrab("in shared memory, a connection each", false);
+    const std::vector<double> keptMs = benchGrab("in shared memory, connection kept", true);
+    bench::report({"grab of one 1920×1080 monitor, connection and shared memory kept", "ms", keptMs,
+                   bench::Floor{"a connection and segment each", freshMs}});
+    benchEncoders(screen, folder.path());
+    benchChannel(folder.path(), keptMs);
   }
   return 0;
 }
