@@ -10,7 +10,7 @@ struct libdeflate_compressor;
 namespace vantrel {
 
 // Encodes 32-bit screen pixels as an 8-bit RGB PNG (any decoder reads it), in memory. Plain C++ without Qt or X, and
-// Windows' 32-bit bitmaps are one of its byte orders, so that the Windows host can encode with the same code.
+// Windows' 32-bit bitmaps are one of its byte orders: the Windows host encodes with the same code.
 //
 // Each row goes through PNG's "Up" filter while its pixels are packed to RGB, in one pass, and the whole image is
 // then deflated at once with libdeflate: screens repeat from one row to the next, which "Up" turns into runs of
