@@ -1,13 +1,16 @@
 // A capture of one 1920x1080 monitor showing a desktop-like picture (gradient wallpaper, windows of text, a photo
-// of noise), on Xvfb: the grab alone (shared memory and socket), each PNG encoder setting (size and time), and
-// whole captures through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms,
-// stall < 16 ms. Their floors: the grab alone, and the longest gap of the same ticker while nothing is captured.
+// of noise), on Xvfb: the grab alone (through the socket; in shared memory with a new connection and segment each
+// time, and with both kept as the channel keeps them), each PNG encoder setting (size and time), and whole captures
+// through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms, stall < 16 ms, the
+// file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab alone as the channel
+// grabs, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its default.
 #include "channels/messenger.h"
 #include "channels/method_channel.h"
 #include "channels/native_channels.h"
 #include "figure.h"
 #include "monitor_grabber.h"
-#include "png_file.h"
+#include "png_encoder.h"
+#include "png_file_writer.h"
 #include "screen_capture_channel.h"
 #include "x_connection.h"
 #include "x_scene.h"
@@ -89,25 +92,30 @@ void benchEncoders(const QImage& screen, const QString& folder) {
       return writer.write(screen);
     };
   };
-  auto libpng = [&](PngFile::Settings settings) {
-    return [&screen, settings](const QString& path) { return PngFile::write(screen, path, settings); };
+  // A writer per setting, kept across its runs as the channel keeps one across captures.
+  std::vector<std::unique_ptr<PngFileWriter>> writers;
+  auto libdeflate = [&](int level) {
+    PngFileWriter* writer = writers.emplace_back(std::make_unique<PngFileWriter>(level)).get();
+    return [&screen, writer](const QString& path) { return writer->write(screen, path); };
   };
-  using Filter = PngFile::Filter;
   // Qt 6.4 reads its PNG "compression" as 0-100 and gives zlib compression * 9 / 100.
   const Setting settings[] = {
       {"QImageWriter default (zlib 6, adaptive)", qt(std::nullopt)},
       {"QImageWriter compression 20 (zlib 1, adaptive)", qt(20)},
-      {"QImageWriter compression 40 (zlib 3, adaptive)", qt(40)},
       {"QImageWriter compression 0 (stored)", qt(0)},
-      {"libpng zlib 1, adaptive", libpng({Filter::Adaptive, 1})},
-      {"libpng zlib 1, no filter", libpng({Filter::Unfiltered, 1})},
-      {"libpng zlib 1, sub", libpng({Filter::Sub, 1})},
-      {"libpng zlib 1, up", libpng(PngFile::screenshot), true},
-      {"libpng zlib 3, up", libpng({Filter::Up, 3})},
-      {"libpng zlib 6, up", libpng({Filter::Up, 6})},
+      {"libdeflate 1, up", libdeflate(1), PngEncoder::screenshotLevel == 1},
+      {"libdeflate 2, up", libdeflate(2), PngEncoder::screenshotLevel == 2},
+      {"libdeflate 3, up", libdeflate(3), PngEncoder::screenshotLevel == 3},
+      {"libdeflate 4, up", libdeflate(4), PngEncoder::screenshotLevel == 4},
+      {"libdeflate 6, up", libdeflate(6), PngEncoder::screenshotLevel == 6},
+      // What keeping the writer across files saves: fresh buffers cost a page fault per 4 KiB.
+      {"libdeflate 2, up, a new writer each file",
+       [&screen](const QString& path) { return PngFileWriter(2).write(screen, path); }},
   };
   std::printf("\n%-48s %9s %10s\n", "PNG encoder, 1920x1080 to a file", "size KiB", "median ms");
   const QString path = folder + "/encoded.png";
+  double usedKiB = 0;
+  double qtDefaultKiB = 0;
   for (const Setting& setting : settings) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -116,25 +124,40 @@ void benchEncoders(const QImage& screen, const QString& folder) {
       if (!setting.write(path)) std::printf("%s failed\n", setting.name);
       times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("%-48s %9.0f %10.1f%s\n", setting.name, QFileInfo(path).size() / 1024.0, median(times),
-                setting.used ? "   <- used" : "");
+    const double kib = QFileInfo(path).size() / 1024.0;
+    if (setting.used) usedKiB = kib;
+    if (&setting == &settings[0]) qtDefaultKiB = kib;
+    std::printf("%-48s %9.0f %10.1f%s\n", setting.name, kib, median(times), setting.used ? "   <- used" : "");
   }
+  // libpng, zlib level 1, "Up": the encoder before libdeflate, measured on this picture (887,949 bytes).
+  constexpr double libpngKiB = 867.2;
+  bench::report({"PNG file of the 1920×1080 desktop",
+                 "KiB",
+                 {usedKiB},
+                 bench::Floor{"QImageWriter default", {qtDefaultKiB}},
+                 libpngKiB});
 }
 
-// As the channel grabs: a connection of its own for each capture.
-std::vector<double> benchGrab(const char* name) {
+// Grabs of the whole monitor, `kept` as the channel does (one connection and grabber for all, so one shared
+// segment) or as it did before (a new connection, and so a new segment, for each).
+std::vector<double> benchGrab(const char* name, bool kept) {
   std::vector<double> times;
+  std::unique_ptr<XConnection> connection;
+  std::unique_ptr<MonitorGrabber> grabber;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<XConnection> connection = XConnection::open(nullptr);
-    MonitorGrabber grabber(*connection);
-    const QList<QRect> monitors = grabber.monitors();
-    const QImage image = monitors.size() == 1 ? grabber.grab(monitors.front()) : QImage();
+    if (!kept || !connection) {
+      grabber.reset();
+      connection = XConnection::open(nullptr);
+      grabber = std::make_unique<MonitorGrabber>(*connection);
+    }
+    const QList<QRect> monitors = grabber->monitors();
+    const QImage image = monitors.size() == 1 ? grabber->grab(monitors.front()) : QImage();
     times.push_back(clock.nsecsElapsed() / 1e6);
     if (image.size() != screenSize) std::printf("grab failed\n");
   }
-  std::printf("grab of 1920x1080 (connect, list monitors, grab) %-22s median %5.1f ms\n", name, median(times));
+  std::printf("grab of 1920x1080 (list monitors, grab) %-40s median %5.1f ms\n", name, median(times));
   return times;
 }
 
@@ -173,7 +196,8 @@ void benchChannel(const QString& folder, std::vector<double> grabMs) {
   channels::Messenger messenger;
   ScreenCaptureChannel channel(messenger);
   channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
-  bench::Figure capture{"capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone", grabMs}, 100};
+  bench::Figure capture{
+      "capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone, kept", grabMs}, 100};
   bench::Figure stall{"longest UI-thread stall during a capture", "ms", {}, bench::Floor{"no capture"}, 16};
   for (int i = 0; i < runs; ++i) {
     const Stall during = longestGapDuring([&](bool& answered) {
@@ -218,11 +242,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot show the picture\n");
       return 1;
     }
-    const std::vector<double> grabMs = benchGrab(shared ? "in shared memory" : "through the socket");
-    if (shared) {
-      benchEncoders(screen, folder.path());
-      benchChannel(folder.path(), grabMs);
+    if (!shared) {
+      benchGrab("through the socket, a connection each", false);
+      continue;
     }
+    const std::vector<double> freshMs = benchGrab("in shared memory, a connection each", false);
+    const std::vector<double> keptMs = benchGrab("in shared memory, connection kept", true);
+    bench::report({"grab of one 1920×1080 monitor, connection and shared memory kept", "ms", keptMs,
+                   bench::Floor{"a connection and segment each", freshMs}});
+    benchEncoders(screen, folder.path());
+    benchChannel(folder.path(), keptMs);
   }
   return 0;
 }

@@ -31,11 +31,23 @@ class XConnection {
   // Waits until the server has handled every request sent so far; false when any of them, or any request since the
   // last sync, failed.
   bool sync() { return m_errors.sync(); }
+  // From now on losing the server breaks this connection for good (every request fails, isBroken() says so)
+  // instead of ending the process, Xlib's default: for a connection kept between uses, whose user then opens a new
+  // one. Not for a connection read through a socket notifier, whose socket stays readable once the server is gone.
+  void surviveServerLoss();
+  // Before using a kept connection on another thread than the last (a pool's worker): waits for the server and counts
+  // errors afresh on this thread. False when the server has gone.
+  bool resume();
+  // The server went away (closed, restarted, the socket cut); nothing on this connection can work any more.
+  bool isBroken() const { return m_broken; }
 
  private:
   explicit XConnection(Display* display) : m_display(display), m_errors(display) {}
+  static void noteBroken(Display* display, void* connection);
+
   Display* m_display;
   XErrorTrap m_errors;
+  bool m_broken = false;
 };
 
 }  // namespace vantrel

@@ -258,8 +258,80 @@ class ScreenCaptureChannelTest : public QObject {
     }
   }
 
-  // Two overlapping captures of two monitors of noise, the slowest content to encode: the UI thread's 16 ms timer
-  // keeps firing (bench/capture holds the strict figure), and each capture answers with its own complete files.
+  // One channel keeps its X connection and shared memory from one capture to the next: each capture gives the
+  // screen of its moment, at its size, also when the monitor changed size in between.
+  void capturesInARowThroughTheKeptConnection_data() {
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("second");
+    QTest::newRow("same monitor") << QSize(1280, 1024) << QSize(1280, 1024);
+    QTest::newRow("a larger monitor") << QSize(800, 600) << QSize(1920, 1200);
+    QTest::newRow("a smaller monitor") << QSize(1920, 1080) << QSize(641, 479);
+  }
+  void capturesInARowThroughTheKeptConnection() {
+    QFETCH(QSize, first);
+    QFETCH(QSize, second);
+    Messenger messenger;
+    ScreenCaptureChannel channel(messenger);
+    int number = 0;
+    for (const QSize size : {first, second}) {
+      QVERIFY2(m_session->setMonitors(size, {{"only", QRect({0, 0}, size)}}), qPrintable(m_session->errorString()));
+      const QImage shown = noise(size, quint32(10 + number));
+      test::XScene scene(m_session->display());
+      QVERIFY(scene.show({0, 0}, shown));
+      const QString base = m_folder->filePath(QString("s%1.png").arg(number));
+      const QString file = m_folder->filePath(QString("s%1_mon0.png").arg(number));
+      QCOMPARE(stringsOf(capture(messenger, pathArgument(base))), QStringList{file});
+      QCOMPARE(pixelsOf(file), shown);
+      ++number;
+    }
+  }
+
+  // The X server goes away and another takes its place (a restarted session, XWayland started anew): the process
+  // lives on, a capture while no server answers writes nothing, and the next one connects to the new server.
+  void capturesAgainAfterTheServerRestarted_data() {
+    QTest::addColumn<bool>("captureWhileAway");
+    QTest::newRow("capture while away") << true;
+    QTest::newRow("back before the next capture") << false;
+  }
+  void capturesAgainAfterTheServerRestarted() {
+    QFETCH(bool, captureWhileAway);
+    const QByteArray ours = qgetenv("DISPLAY");
+    const auto restore = qScopeGuard([&] { qputenv("DISPLAY", ours); });
+    auto server = std::make_unique<test::XServerProcess>("Xvfb", QStringList{"-screen", "0", "640x480x24"});
+    QVERIFY2(server->isRunning(), qPrintable(server->errorString()));
+    qputenv("DISPLAY", server->display().toLatin1());
+    Messenger messenger;
+    ScreenCaptureChannel channel(messenger);
+    {
+      const QImage before = noise({640, 480}, 21);
+      test::XScene scene(server->display());
+      QVERIFY(scene.show({0, 0}, before));
+      QCOMPARE(stringsOf(capture(messenger, pathArgument(m_folder->filePath("before.png")))),
+               QStringList{m_folder->filePath("before_mon0.png")});
+      QCOMPARE(pixelsOf(m_folder->filePath("before_mon0.png")), before);
+    }
+
+    server.reset();
+    if (captureWhileAway) {
+      QCOMPARE(capture(messenger, pathArgument(m_folder->filePath("away.png"))),
+               MethodResponse::success(ChannelValue::List{}));
+    }
+    server = std::make_unique<test::XServerProcess>("Xvfb", QStringList{"-screen", "0", "800x600x24"});
+    QVERIFY2(server->isRunning(), qPrintable(server->errorString()));
+    qputenv("DISPLAY", server->display().toLatin1());
+    const QImage after = noise({800, 600}, 22);
+    test::XScene scene(server->display());
+    QVERIFY(scene.show({0, 0}, after));
+    QCOMPARE(stringsOf(capture(messenger, pathArgument(m_folder->filePath("after.png")))),
+             QStringList{m_folder->filePath("after_mon0.png")});
+    QCOMPARE(pixelsOf(m_folder->filePath("after_mon0.png")), after);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"after_mon0.png", "before_mon0.png"}));
+  }
+
+  // Two captures of two monitors of noise, the slowest content to encode, asked for at once (the second waits for
+  // the first's turn): the UI thread's 16 ms timer keeps firing (bench/capture holds the strict figure), and each
+  // capture answers with its own complete files.
   void uiThreadKeepsRunningDuringCaptures() {
     const QRect first(0, 0, 1920, 1080);
     const QRect second(1920, 0, 1280, 1024);
