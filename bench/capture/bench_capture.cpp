@@ -2,8 +2,9 @@
 // of noise), on Xvfb: the grab alone (through the socket; in shared memory with a new connection and segment each
 // time, and with both kept as the channel keeps them), each PNG encoder setting (size and time), and whole captures
 // through the channel with the UI thread's longest stall during each. Goals: capture < 100 ms, stall < 16 ms, the
-// file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab alone as the channel
-// grabs, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its default.
+// file no larger than libpng's at zlib level 1 with the "Up" filter made it. Floors: the grab alone with a connection
+// and segment of its own, the longest gap of the same ticker while nothing is captured, QImageWriter's file at its
+// default.
 #include "channels/messenger.h"
 #include "channels/method_channel.h"
 #include "channels/native_channels.h"
@@ -197,7 +198,7 @@ void benchChannel(const QString& folder, std::vector<double> grabMs) {
   ScreenCaptureChannel channel(messenger);
   channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
   bench::Figure capture{
-      "capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone, kept", grabMs}, 100};
+      "capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone, a connection each", grabMs}, 100};
   bench::Figure stall{"longest UI-thread stall during a capture", "ms", {}, bench::Floor{"no capture"}, 16};
   for (int i = 0; i < runs; ++i) {
     const Stall during = longestGapDuring([&](bool& answered) {
@@ -251,7 +252,9 @@ int main(int argc, char** argv) {
     bench::report({"grab of one 1920×1080 monitor, connection and shared memory kept", "ms", keptMs,
                    bench::Floor{"a connection and segment each", freshMs}});
     benchEncoders(screen, folder.path());
-    benchChannel(folder.path(), keptMs);
+    // Beside the grab as a capture made it before the connection was kept: what a capture costs over reading the
+    // screen at all. The kept grab, its own figure above, is next to nothing; the encoder is the capture.
+    benchChannel(folder.path(), freshMs);
   }
   return 0;
 }
