@@ -1,10 +1,13 @@
 // An empty Qt Widgets window of the same size as the program's, the floor to compare with: up to its first painted
-// frame.
+// frame. Given "text", the window shows one line of text, which costs the font configuration's start as well.
+//
+//   bare_window_probe [text]
 #include "peak_memory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   BareWindow window;
   window.resize(360, 600);
+  if (argc > 1 && QByteArray(argv[1]) == "text") new QLabel(QStringLiteral("Vantrel"), &window);
   window.show();
   return app.exec();
 }

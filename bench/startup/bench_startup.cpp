@@ -1,5 +1,7 @@
-// Process start to first painted frame, offscreen: 20 runs of the real program and of a bare Qt Widgets window, with
-// the peak resident memory each reached by then.
+// Process start to first painted frame, offscreen: 20 runs of the real program and of a bare Qt Widgets window, one
+// after the other so that both see the same moments of the machine, with the peak resident memory each reached by
+// then. Beside them a bare window that draws one line of text: what the font configuration's start costs any
+// program that shows a word.
 #include "figure.h"
 #include "isolated_environment.h"
 
@@ -19,7 +21,7 @@ struct Run {
   long peakKb;
 };
 
-Run runOnce(const QString& program, const QString& dataHome) {
+Run runOnce(const QString& program, const QStringList& arguments, const QString& dataHome) {
   QProcess probe;
   // None of the desktop session the benchmark was started from: no keychain on a developer's bus is reached.
   QProcessEnvironment env = vantrel::test::isolatedEnvironment(dataHome);
@@ -28,7 +30,7 @@ Run runOnce(const QString& program, const QString& dataHome) {
   probe.setProcessChannelMode(QProcess::SeparateChannels);
   QElapsedTimer clock;
   clock.start();
-  probe.start(program, {});
+  probe.start(program, arguments);
   QByteArray output;
   while (!output.contains('\n') && probe.waitForReadyRead(10000)) output += probe.readAllStandardOutput();
   const double ms = clock.nsecsElapsed() / 1e6;
@@ -47,26 +49,38 @@ struct Runs {
   std::vector<double> peakMb;
 };
 
-Runs measure(const QString& program, int runs) {
+struct Probe {
+  QString program;
+  QStringList arguments;
+  Runs runs = {};
+};
+
+// Each probe once per round, round after round.
+void measure(std::vector<Probe*> probes, int rounds) {
   QTemporaryDir dataHome;
-  runOnce(program, dataHome.path());  // warm the file cache
-  Runs results;
-  for (int i = 0; i < runs; ++i) {
-    const Run run = runOnce(program, dataHome.path());
-    results.firstFrameMs.push_back(run.ms);
-    results.peakMb.push_back(run.peakKb / 1024.0);
+  for (Probe* probe : probes) runOnce(probe->program, probe->arguments, dataHome.path());  // warm the file cache
+  for (int i = 0; i < rounds; ++i) {
+    for (Probe* probe : probes) {
+      const Run run = runOnce(probe->program, probe->arguments, dataHome.path());
+      probe->runs.firstFrameMs.push_back(run.ms);
+      probe->runs.peakMb.push_back(run.peakKb / 1024.0);
+    }
   }
-  return results;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const Runs program = measure(QStringLiteral(FIRST_FRAME_PROBE), 20);
-  const Runs bare = measure(QStringLiteral(BARE_WINDOW_PROBE), 20);
+  Probe program{QStringLiteral(FIRST_FRAME_PROBE), {}};
+  Probe bare{QStringLiteral(BARE_WINDOW_PROBE), {}};
+  Probe bareWithText{QStringLiteral(BARE_WINDOW_PROBE), {QStringLiteral("text")}};
+  measure({&program, &bare, &bareWithText}, 20);
   const char* floor = "bare Qt window";
-  bench::report({"start to first frame", "ms", program.firstFrameMs, bench::Floor{floor, bare.firstFrameMs}, 150});
-  bench::report({"peak RSS at first frame", "MB", program.peakMb, bench::Floor{floor, bare.peakMb}, 50});
+  bench::report(
+      {"start to first frame", "ms", program.runs.firstFrameMs, bench::Floor{floor, bare.runs.firstFrameMs}, 150});
+  bench::report({"start to first frame, beside a window with a line of text", "ms", program.runs.firstFrameMs,
+                 bench::Floor{"bare Qt window with a label", bareWithText.runs.firstFrameMs}});
+  bench::report({"peak RSS at first frame", "MB", program.runs.peakMb, bench::Floor{floor, bare.runs.peakMb}, 50});
   return 0;
 }
