@@ -1,4 +1,4 @@
-#include "channel_error.h"
+#include "channels/channel_error.h"
 
 namespace vantrel::channels {
 

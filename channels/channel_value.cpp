@@ -1,4 +1,4 @@
-#include "channel_value.h"
+#include "channels/channel_value.h"
 
 #include <charconv>
 #include <cmath>

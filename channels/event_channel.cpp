@@ -1,6 +1,6 @@
-#include "event_channel.h"
+#include "channels/event_channel.h"
 
-#include "event_sink.h"
+#include "channels/event_sink.h"
 
 namespace vantrel::channels {
 

@@ -1,4 +1,4 @@
-#include "event_sink.h"
+#include "channels/event_sink.h"
 
 namespace vantrel::channels {
 

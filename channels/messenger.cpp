@@ -1,4 +1,4 @@
-#include "messenger.h"
+#include "channels/messenger.h"
 
 namespace vantrel::channels {
 

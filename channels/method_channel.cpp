@@ -1,4 +1,4 @@
-#include "method_channel.h"
+#include "channels/method_channel.h"
 
 namespace vantrel::channels {
 

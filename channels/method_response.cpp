@@ -1,4 +1,4 @@
-#include "method_response.h"
+#include "channels/method_response.h"
 
 namespace vantrel::channels {
 

@@ -1,4 +1,4 @@
-#include "method_result.h"
+#include "channels/method_result.h"
 
 namespace vantrel::channels {
 

@@ -1,4 +1,4 @@
-#include "stream_subscription.h"
+#include "channels/stream_subscription.h"
 
 #include <utility>
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace vantrel::devservice {
 namespace {
@@ -131,6 +132,11 @@ Json RequestBody::jsonObject() const {
 }
 
 std::map<std::string, std::string> RequestBody::formFields() const {
+  // The library parses a form body only for a handler without a content reader, and bodies here are read through
+  // one, so its parser is called from httplib::detail, which promises nothing between versions and has no public
+  // counterpart. Moving to another cpp-httplib means checking that it still splits on '&' and '=' and decodes '+'
+  // and %XX, then naming that version here.
+  static_assert(std::string_view(CPPHTTPLIB_VERSION) == "0.11.4", "httplib::detail::parse_query_text is unchecked");
   httplib::Params params;
   httplib::detail::parse_query_text(m_raw, params);
   std::map<std::string, std::string> fields;

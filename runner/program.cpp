@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "screens/widgets/theme.h"
 #include "shell/build_config.h"
 

@@ -1,6 +1,6 @@
 #include "tray_clock_icon.h"
 
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "account/auth_provider.h"
 #include "account/user_provider.h"
 #include "app_context.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "home_screen.h"
 #include "intro_screen.h"
 #include "monitoring_disclosure_screen.h"

@@ -1,7 +1,7 @@
 #include "day_complete_card.h"
 
 #include "account/user_provider.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "figure_card.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/elided_label.h"

@@ -2,7 +2,7 @@
 
 #include "action_row.h"
 #include "app_context.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "core/error_reporting.h"
 #include "day_complete_card.h"
 #include "desktop/tray_service.h"

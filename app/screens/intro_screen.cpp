@@ -1,7 +1,7 @@
 #include "intro_screen.h"
 
 #include "all_set_screen.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/page_view.h"

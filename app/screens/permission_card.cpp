@@ -1,6 +1,6 @@
 #include "permission_card.h"
 
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "core/error_reporting.h"
 #include "desktop/permission_provider.h"
 #include "screens/widgets/app_button.h"

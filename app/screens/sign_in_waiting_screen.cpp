@@ -2,7 +2,7 @@
 
 #include "account/auth_provider.h"
 #include "app_context.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "core/clock.h"
 #include "core/error_reporting.h"
 #include "core/timers.h"

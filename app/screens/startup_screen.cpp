@@ -4,7 +4,7 @@
 #include "account/user_local_storage.h"
 #include "account/user_provider.h"
 #include "app_context.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "core/error_reporting.h"
 #include "desktop/permission_provider.h"
 #include "home_screen.h"

@@ -2,7 +2,7 @@
 
 #include "account/auth_provider.h"
 #include "app_context.h"
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "core/error_reporting.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"

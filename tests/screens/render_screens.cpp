@@ -4,7 +4,7 @@
 // the home screen, which grows the window. The screens talk to a local vantrel_devservice, so codes, names and
 // failures are the real ones.
 
-#include "asset_paths.h"
+#include "assets/asset_paths.h"
 #include "await_task.h"
 #include "desktop/tray_clock_icon.h"
 #include "desktop/tray_service.h"
