@@ -147,8 +147,10 @@ class TestSessionIsolation : public DesktopSuite {
     QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("signed in"));
 
     DesktopProgram program(stage().x, home.path(), stage().service.origin());
-    QTest::qWaitFor([&program] { return program.output().contains("the tokens' key is kept"); }, 20000);
+    const bool toldWhereTheKeyIs =
+        QTest::qWaitFor([&program] { return program.output().contains("the tokens' key is kept"); }, 20000);
     const QByteArray output = program.stop();
+    QVERIFY2(toldWhereTheKeyIs, output.constData());
     QCOMPARE(desktop.busConnections(), 0);
     QCOMPARE(desktop.startsOnDemand(), QByteArray());
     QVERIFY2(output.contains("the tokens' key is kept in the key file"), output.constData());
