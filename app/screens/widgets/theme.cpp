@@ -28,9 +28,8 @@ LoadedFamilies& loaded() {
 
 // Where the faces are present and the desktop's font configuration already holds their family (the Debian packages
 // install them into the system's font path), the family serves as it is. Registering the files again would have
-// every face parsed before the first frame: most of the time a start spent before it could draw.
-// Looked up in the list of families rather than with hasFamily(), which has fontconfig resolve the name as an alias
-// first: a quarter of the start's instructions.
+// every face parsed before the first frame: most of the time a start spent before it could draw. The family is
+// looked up in the list rather than with hasFamily(), which has fontconfig resolve the name as an alias first.
 bool installedOnTheDesktop(const QString& family) {
   return QFontDatabase::families().contains(family);
 }

@@ -40,7 +40,8 @@ class Theme {
   // Fonts, palette, style sheet and default font for the whole application. Call once, before the first widget.
   static void apply(QApplication& app);
 
-  // Registers "Inter Display", "JetBrains Mono" and the icon font from the given places. Missing files are
+  // Registers "Inter Display", "JetBrains Mono" and the icon font from the given places, unless the desktop already
+  // has the family (its files installed in the system's font path), which then serves as it is. Missing files are
   // skipped without a word: the styles then resolve to the platform's sans-serif and monospace faces.
   // Later calls add nothing the first one registered.
   static void loadFonts(const QString& interDirectory = QString::fromLatin1(kInterDirectory),
