@@ -1,11 +1,14 @@
 #include "application.h"
 
+#include "assets/asset_paths.h"
 #include "screens/root_view.h"
 #include "screens/widgets/navigator.h"
 #include "shell/framework_error_hook.h"
 #include "shell/main_window_setup.h"
 #include "shell/startup_step.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLayout>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -56,10 +59,15 @@ void Application::showRootView() {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   m_mainWindow.layout()->addWidget(m_rootView);
-  // Queued: the tray is no part of the first frame, which is on the screen by then; whatever else waits for that
-  // frame goes first.
+  // Queued: neither the window's icon nor the tray is part of the first frame, which is on the screen by then;
+  // whatever else waits for that frame goes first. The icon is an SVG, read through a plugin loaded for it.
   QObject::connect(
-      m_rootView, &RootView::firstFramePainted, m_rootView, [this] { setUpTray(); }, Qt::QueuedConnection);
+      m_rootView, &RootView::firstFramePainted, m_rootView,
+      [this] {
+        QApplication::setWindowIcon(QIcon(AssetPaths::logo()));
+        setUpTray();
+      },
+      Qt::QueuedConnection);
   m_rootView->show();
 }
 

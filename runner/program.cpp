@@ -1,10 +1,7 @@
 #include "program.h"
 
-#include "assets/asset_paths.h"
 #include "screens/widgets/theme.h"
 #include "shell/build_config.h"
-
-#include <QIcon>
 
 #if defined(Q_OS_WIN)
 #include "command_line_arguments.h"
@@ -37,8 +34,8 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
   setOrganizationName(QStringLiteral("Vantrel"));
   setApplicationVersion(QStringLiteral(VANTREL_VERSION "+" VANTREL_BUILD_NUMBER));
   setDesktopFileName(QStringLiteral("com.vantrel.Desktop"));
-  setWindowIcon(QIcon(AssetPaths::logo()));
-  Theme::apply(*this);
+  // The first frame (the start-up screen's logo and progress) has no text; the fonts come once it is drawn.
+  Theme::applyLook(*this);
 }
 
 Program::Program(int& argc, char** argv)

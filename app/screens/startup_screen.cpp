@@ -28,6 +28,21 @@ namespace {
 constexpr int kLogoSize = 40;
 // The status area keeps one height whatever it shows, so the lines above it never move.
 constexpr int kStatusHeight = 56;
+// The first frame has no text (see onFirstFrame), so the title and the version line arrive in places kept for them:
+// the title's width in Inter Display Bold at 28 px and the version's line height at 13 px. With another face the
+// logo moves by the difference once the title is set.
+constexpr QSize kTitleSize(92, kLogoSize);
+constexpr int kVersionHeight = 16;
+
+// A place in the layout for a label that is laid out only once the fonts are read; the caller fixes its size.
+QWidget* placeFor(QLabel* label, QWidget* parent) {
+  auto* place = new QWidget(parent);
+  auto* layout = new QVBoxLayout(place);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label, 0, Qt::AlignCenter);
+  label->hide();
+  return place;
+}
 
 }  // namespace
 
@@ -45,11 +60,9 @@ StartupScreen::StartupScreen(Navigator& navigator)
   m_status->setObjectName(QStringLiteral("startupStatusText"));
   m_spinner->setObjectName(QStringLiteral("startupSpinner"));
 
-  m_title->setFont(Theme::font(28, QFont::Bold));
   Theme::setTextColor(m_title, Theme::kText);
-  Theme::applyTextStyle(m_version, TextStyle::Secondary);
+  Theme::setTextColor(m_version, Theme::textColor(TextStyle::Secondary));
   m_version->setAlignment(Qt::AlignCenter);
-  m_version->setMinimumHeight(m_version->fontMetrics().height());
   Theme::applyTextStyle(m_status, TextStyle::Body);
   m_status->setAlignment(Qt::AlignCenter);
   m_status->setWordWrap(true);
@@ -58,7 +71,9 @@ StartupScreen::StartupScreen(Navigator& navigator)
   brand->setSpacing(12);
   brand->addStretch();
   brand->addWidget(m_logo);
-  brand->addWidget(m_title);
+  m_titlePlace = placeFor(m_title, this);
+  m_titlePlace->setFixedSize(kTitleSize);
+  brand->addWidget(m_titlePlace);
   brand->addStretch();
 
   auto* statusArea = new QWidget(this);
@@ -74,7 +89,9 @@ StartupScreen::StartupScreen(Navigator& navigator)
   column->addStretch(5);
   column->addLayout(brand);
   column->addSpacing(10);
-  column->addWidget(m_version);
+  QWidget* versionPlace = placeFor(m_version, this);
+  versionPlace->setFixedHeight(kVersionHeight);
+  column->addWidget(versionPlace);
   column->addSpacing(28);
   column->addWidget(statusArea);
   column->addStretch(6);
@@ -85,6 +102,14 @@ StartupScreen::StartupScreen(Navigator& navigator)
 }
 
 void StartupScreen::onFirstFrame() {
+  // Reading the desktop's font configuration costs a start about as much as all else before the first frame, so
+  // that frame is the logo and the progress indicator; the texts follow at once, before anything else is shown.
+  Theme::applyFonts();
+  m_title->setFont(Theme::font(28, QFont::Bold));
+  m_version->setFont(Theme::textFont(TextStyle::Secondary));
+  m_titlePlace->setFixedWidth(m_title->sizeHint().width());
+  m_title->show();
+  m_version->show();
   context().auth.loadAppVersion();
   startDetached(decide(this), QStringLiteral("StartupScreen"));
 }

@@ -30,6 +30,7 @@ class StartupScreen : public Screen {
 
   SvgPicture* m_logo;
   QLabel* m_title;
+  QWidget* m_titlePlace;
   QLabel* m_version;
   QLabel* m_status;
   Spinner* m_spinner;

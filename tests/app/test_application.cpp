@@ -20,7 +20,9 @@
 #include "tracking/sync_manager.h"
 #include "virtual_time.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -108,21 +110,25 @@ class TestApplication : public QObject {
         << false << QStringLiteral("No system tray found: Vantrel is controlled from this window.");
   }
 
-  // Until then nothing is shown in a tray; where there is none, the window says so once.
+  // Until then nothing is shown in a tray; where there is none, the window says so once. The window's icon (an SVG,
+  // read through a plugin) comes then too.
   void theTrayIsSetUpOnceTheFirstFrameIsDrawn() {
     QFETCH(bool, available);
     QFETCH(QString, message);
+    QApplication::setWindowIcon(QIcon());
     Harness harness;
     harness.trayIcon.available = available;
     Application& app = harness.make();
     vantrel::test::awaitTask(app.start());
     QVERIFY(harness.trayIcon.menus.isEmpty());
+    QVERIFY(QApplication::windowIcon().isNull());
 
     harness.mainWindow.resize(360, 600);
     harness.mainWindow.show();
     QVERIFY(QTest::qWaitFor([&] { return !harness.trayIcon.menus.isEmpty(); }, 10000));
 
     QCOMPARE(harness.trayIcon.menuKeys(), QStringList({"time!", "-", "open", "-", "quit"}));
+    QVERIFY(!QApplication::windowIcon().isNull());
     const MessageBar* bar = app.rootView()->navigator().messageBar();
     QCOMPARE(bar->isVisible() ? bar->text() : QString(), message);
   }

@@ -385,6 +385,14 @@ int main(int argc, char** argv) {
   }
   Renderer renderer(directory, service);
 
+  // Its first frame, drawn before the fonts are read: the logo and the progress indicator, the texts' places kept.
+  renderer.render(QStringLiteral("startup_first_frame"), [](Scene& s) {
+    s.service.delayNext(kProfilePath, std::chrono::seconds(30));
+    s.app.signIn(s.service.issueAccessToken());
+    s.navigator().clearAndShow<StartupScreen>(Transition::None);
+    s.grabNow = true;
+    s.cleanup = [&s] { waitUntil([&s] { return !s.navigator().isOnTop<StartupScreen>(); }, "the startup decision"); };
+  });
   renderer.render(QStringLiteral("startup_loading"), startupLook([](ScreenFixture&) {}));
   renderer.render(QStringLiteral("startup_no_profile"),
                   startupLook([](ScreenFixture& f) { f.user.setState(ViewState::NoDataAvailable); }));

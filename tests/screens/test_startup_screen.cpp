@@ -7,12 +7,17 @@
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 using vantrel::Navigator;
 using vantrel::RootView;
+using vantrel::Screen;
 using vantrel::Spinner;
 using vantrel::StartupScreen;
 using vantrel::SvgPicture;
@@ -32,6 +37,23 @@ struct StartupPage {
   QLabel* label(const char* name) const { return screen->findChild<QLabel*>(QLatin1String(name)); }
   Spinner* spinner() const { return screen->findChild<Spinner*>(QStringLiteral("startupSpinner")); }
   bool shows(QWidget* widget) const { return widget->isVisibleTo(screen); }
+};
+
+// Calls back whenever the widget gets a paint event, before it paints.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch(QWidget* widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) m_onPaint();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_onPaint;
 };
 
 void putInState(vantrel::UserProvider& user, ViewState state, const QString& error) {
@@ -66,7 +88,38 @@ class TestStartupScreen : public QObject {
     page.fixture.auth.loadAppVersion();
     QVERIFY(page.fixture.auth.appVersionText().has_value());
     QCOMPARE(page.label("startupVersion")->text(), *page.fixture.auth.appVersionText());
-    QVERIFY(page.shows(page.label("startupVersion")));
+  }
+
+  // The first frame has no text, so that it is drawn before the desktop's fonts are read (the largest part of a
+  // start). The title and the version line arrive right after it, in the places kept for them: the logo stays
+  // where that frame drew it.
+  void theFirstFrameHasNoTextAndTheTextsArriveInPlace() {
+    StartupPage page;
+    QLabel* title = page.label("startupTitle");
+    QLabel* version = page.label("startupVersion");
+    auto* logo = page.screen->findChild<SvgPicture*>(QStringLiteral("startupLogo"));
+    struct Seen {
+      bool title = false;
+      bool version = false;
+      QPoint logo;
+    };
+    std::optional<Seen> atFirstPaint;
+    std::optional<Seen> onceDrawn;
+    const auto look = [&] { return Seen{page.shows(title), page.shows(version), logo->mapTo(page.screen, QPoint())}; };
+    PaintWatch watch(page.screen, [&] {
+      if (!atFirstPaint) atFirstPaint = look();
+    });
+    // The screen moves on to sign-in once drawn (no one is signed in); its own signal comes before it goes.
+    connect(page.screen, &Screen::firstFramePainted, this, [&] { onceDrawn = look(); });
+
+    QVERIFY(showUntilFirstFrame(page.navigator));
+
+    QVERIFY(atFirstPaint && onceDrawn);
+    QVERIFY(!atFirstPaint->title);
+    QVERIFY(!atFirstPaint->version);
+    QVERIFY(onceDrawn->title);
+    QVERIFY(onceDrawn->version);
+    QCOMPARE(onceDrawn->logo, atFirstPaint->logo);
   }
 
   void statusFollowsTheProfileState_data() {

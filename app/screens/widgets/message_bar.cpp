@@ -48,7 +48,8 @@ QString MessageBar::text() const {
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) place();
+  // A hidden bar is placed when it is shown: laying out its text would read the fonts before the first frame.
+  if (watched == parent() && event->type() == QEvent::Resize && !isHidden()) place();
   return QWidget::eventFilter(watched, event);
 }
 

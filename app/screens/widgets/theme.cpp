@@ -129,11 +129,19 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
 }  // namespace
 
 void Theme::apply(QApplication& app) {
-  loadFonts();
+  applyFonts();
+  applyLook(app);
+}
+
+void Theme::applyLook(QApplication& app) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setPalette(darkPalette());
-  app.setFont(font(14));
   app.setStyleSheet(QString::fromUtf16(kStyleSheet));
+}
+
+void Theme::applyFonts() {
+  loadFonts();
+  QApplication::setFont(font(14));
 }
 
 void Theme::loadFonts(const QString& interDirectory, const QString& monoDirectory, const QString& iconFontFile) {

@@ -39,6 +39,11 @@ class Theme {
 
   // Fonts, palette, style sheet and default font for the whole application. Call once, before the first widget.
   static void apply(QApplication& app);
+  // Apply in two halves, for a program whose first frame has no text. The look (style, palette, style sheet) is
+  // cheap and comes before the first widget. The fonts need the desktop's font configuration read, which costs a
+  // start about as much as everything else before its first frame: they come before the first text is laid out.
+  static void applyLook(QApplication& app);
+  static void applyFonts();
 
   // Registers "Inter Display", "JetBrains Mono" and the icon font from the given places, unless the desktop already
   // has the family (its files installed in the system's font path), which then serves as it is. Missing files are
