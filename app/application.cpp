@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "assets/asset_paths.h"
+#include "assets/picture.h"
 #include "screens/root_view.h"
 #include "screens/widgets/navigator.h"
 #include "shell/framework_error_hook.h"
@@ -11,10 +12,17 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLocale>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace vantrel {
+namespace {
+
+// The largest a desktop shows a window's icon (a task switcher's), and scaled down from for the rest.
+constexpr QSize kWindowIconSize(256, 256);
+
+}  // namespace
 
 Application::Application(AppPorts ports, QWidget& mainWindow, QStringList arguments, AppSettings settings)
     : m_mainWindow(mainWindow),
@@ -60,11 +68,11 @@ void Application::showRootView() {
   }
   m_mainWindow.layout()->addWidget(m_rootView);
   // Queued: neither the window's icon nor the tray is part of the first frame, which is on the screen by then;
-  // whatever else waits for that frame goes first. The icon is an SVG, read through a plugin loaded for it.
+  // whatever else waits for that frame goes first.
   QObject::connect(
       m_rootView, &RootView::firstFramePainted, m_rootView,
       [this] {
-        QApplication::setWindowIcon(QIcon(AssetPaths::logo()));
+        QApplication::setWindowIcon(QPixmap::fromImage(drawPicture(AssetPaths::logo(), kWindowIconSize)));
         setUpTray();
       },
       Qt::QueuedConnection);

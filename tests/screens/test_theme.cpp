@@ -67,7 +67,7 @@ class TestTheme : public QObject {
 
   // A wrong code point draws an empty box or a letter; each icon must be a glyph this font version has, and ink.
   void everyIconIsAGlyphOfTheIconFont() {
-    if (!QFileInfo::exists(QString::fromLatin1(Theme::kIconFontFile))) QSKIP("the icon font is not installed");
+    if (!QFileInfo::exists(Theme::iconFontFile())) QSKIP("the icon font is not installed");
     QFETCH(Icon, icon);
     QVERIFY(Icons::available());
     QVERIFY(QRawFont::fromFont(Icons::font(24)).supportsCharacter(QChar(char16_t(icon))));

@@ -83,7 +83,7 @@ class TemporaryDirectory {
 // A topmost borderless window of one colour, so that a capture can be checked for what was really on screen.
 class SolidWindow {
  public:
-  SolidWindow(RECT area, COLORREF colour) : m_brush(CreateSolidBrush(colour)) {
+  SolidWindow(RECT area, COLORREF colour) : m_area(area), m_colour(colour), m_brush(CreateSolidBrush(colour)) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -103,8 +103,19 @@ class SolidWindow {
     DeleteObject(m_brush);
   }
   bool isShown() const { return m_window && IsWindowVisible(m_window); }
+  // Whether the screen shows the window's colour at its inner corners: the display draws it a moment after it is
+  // shown, later on a busy machine.
+  bool isDrawn() const {
+    HDC screen = GetDC(nullptr);
+    const bool drawn = GetPixel(screen, m_area.left + 1, m_area.top + 1) == m_colour &&
+                       GetPixel(screen, m_area.right - 2, m_area.bottom - 2) == m_colour;
+    ReleaseDC(nullptr, screen);
+    return drawn;
+  }
 
  private:
+  RECT m_area;
+  COLORREF m_colour;
   HBRUSH m_brush;
   HWND m_window = nullptr;
 };
@@ -284,8 +295,7 @@ TEST_F(ScreenCaptureTest, WritesWhatIsOnTheScreenAsOnePngOfTheWholeDesktop) {
   const RECT area{300, 200, 420, 290};
   const SolidWindow window(area, RGB(20, 180, 60));
   ASSERT_TRUE(window.isShown());
-  // Lets the display draw the window before the screen is read.
-  test::pumpFor(500ms);
+  ASSERT_TRUE(test::pumpUntil([&] { return window.isDrawn(); }, answerDeadline));
 
   const std::string file = m_directory.file("s_mon0.png");
   EXPECT_EQ(answer("capture", capturePath(m_directory.file("s.png"))),

@@ -1,21 +1,36 @@
 #include "svg_picture.h"
 
+#include "assets/picture.h"
+
 #include <QPainter>
 
 namespace vantrel {
 
 SvgPicture::SvgPicture(const QString& resourcePath, QSize size, QWidget* parent)
-    : QWidget(parent), m_renderer(resourcePath) {
+    : QWidget(parent), m_path(resourcePath) {
   setFixedSize(size);
   setAttribute(Qt::WA_TranslucentBackground);
-  m_renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+}
+
+bool SvgPicture::isValid() const {
+  return !drawing().isNull();
+}
+
+const QImage& SvgPicture::drawing() const {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (m_drawing.isNull() || m_drawing.size() != pixels) {
+    m_drawing = drawPicture(m_path, pixels);
+    m_drawing.setDevicePixelRatio(ratio);
+  }
+  return m_drawing;
 }
 
 void SvgPicture::paintEvent(QPaintEvent*) {
-  if (!m_renderer.isValid()) return;
+  const QImage& image = drawing();
+  if (image.isNull()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  m_renderer.render(&painter, QRectF(rect()));
+  painter.drawImage(QPointF(), image);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -144,13 +145,35 @@ void Theme::applyFonts() {
   QApplication::setFont(font(14));
 }
 
-void Theme::loadFonts(const QString& interDirectory, const QString& monoDirectory, const QString& iconFontFile) {
+#if defined(Q_OS_WIN)
+QString Theme::interDirectory() {
+  return QCoreApplication::applicationDirPath() + u"/fonts/inter";
+}
+QString Theme::monoDirectory() {
+  return QCoreApplication::applicationDirPath() + u"/fonts/jetbrains-mono";
+}
+QString Theme::iconFontFile() {
+  return QCoreApplication::applicationDirPath() + u"/fonts/MaterialIcons-Regular.ttf";
+}
+#else
+QString Theme::interDirectory() {
+  return QStringLiteral("/usr/share/fonts/opentype/inter");
+}
+QString Theme::monoDirectory() {
+  return QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono");
+}
+QString Theme::iconFontFile() {
+  return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+}
+#endif
+
+void Theme::loadFonts(const QString& interFolder, const QString& monoFolder, const QString& iconFile) {
   LoadedFamilies& families = loaded();
   if (families.attempted) return;
   families.attempted = true;
-  families.sans = registerFaces(interDirectory, QStringLiteral("InterDisplay-*.otf"), QStringLiteral("Inter Display"));
-  families.mono = registerFaces(monoDirectory, QStringLiteral("JetBrainsMono-*.ttf"), QStringLiteral("JetBrains Mono"));
-  families.icons = registerFace(iconFontFile, QStringLiteral("Material Icons"));
+  families.sans = registerFaces(interFolder, QStringLiteral("InterDisplay-*.otf"), QStringLiteral("Inter Display"));
+  families.mono = registerFaces(monoFolder, QStringLiteral("JetBrainsMono-*.ttf"), QStringLiteral("JetBrains Mono"));
+  families.icons = registerFace(iconFile, QStringLiteral("Material Icons"));
 }
 
 QString Theme::sansFamily() {

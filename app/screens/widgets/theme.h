@@ -32,10 +32,11 @@ class Theme {
   // Controls that cannot be used are drawn at this opacity.
   static constexpr double kInactiveOpacity = 0.4;
 
-  static constexpr const char* kInterDirectory = "/usr/share/fonts/opentype/inter";
-  static constexpr const char* kMonoDirectory = "/usr/share/fonts/truetype/jetbrains-mono";
-  static constexpr const char* kIconFontFile =
-      "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+  // Where the faces are: Debian's font packages on Linux; on Windows the program's own folder, where its setup
+  // program puts them ("fonts\").
+  static QString interDirectory();
+  static QString monoDirectory();
+  static QString iconFontFile();
 
   // Fonts, palette, style sheet and default font for the whole application. Call once, before the first widget.
   static void apply(QApplication& app);
@@ -49,9 +50,8 @@ class Theme {
   // has the family (its files installed in the system's font path), which then serves as it is. Missing files are
   // skipped without a word: the styles then resolve to the platform's sans-serif and monospace faces.
   // Later calls add nothing the first one registered.
-  static void loadFonts(const QString& interDirectory = QString::fromLatin1(kInterDirectory),
-                        const QString& monoDirectory = QString::fromLatin1(kMonoDirectory),
-                        const QString& iconFontFile = QString::fromLatin1(kIconFontFile));
+  static void loadFonts(const QString& interFolder = interDirectory(), const QString& monoFolder = monoDirectory(),
+                        const QString& iconFile = iconFontFile());
 
   // The family names the fonts registered under, or a generic fallback when they are missing.
   static QString sansFamily();
