@@ -8,7 +8,8 @@
 ;   cmake --build --preset windows-app --target windows_setup   (cmake/WindowsSetup.cmake)
 ; FILES, generated from the program's folder by list_files.cmake, holds INSTALL_FILES and REMOVE_FILES.
 
-Unicode true
+; A 64-bit setup program for a 64-bit program: it runs where Windows has no 32-bit layer (nor Wine here).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -27,6 +28,7 @@ BrandingText "${APP_NAME} ${VERSION}"
 VIProductVersion "${NUMERIC_VERSION}"
 VIAddVersionKey "ProductName" "${APP_NAME}"
 VIAddVersionKey "CompanyName" "Vantrel"
+VIAddVersionKey "LegalCopyright" "Vantrel"
 VIAddVersionKey "FileDescription" "${APP_NAME} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
