@@ -22,6 +22,9 @@ struct LoadedFamilies {
   QString icons;
 };
 
+const QString kSansFamily = QStringLiteral("Inter Display");
+const QString kMonoFamily = QStringLiteral("JetBrains Mono");
+
 LoadedFamilies& loaded() {
   static LoadedFamilies families;
   return families;
@@ -171,19 +174,24 @@ void Theme::loadFonts(const QString& interFolder, const QString& monoFolder, con
   LoadedFamilies& families = loaded();
   if (families.attempted) return;
   families.attempted = true;
-  families.sans = registerFaces(interFolder, QStringLiteral("InterDisplay-*.otf"), QStringLiteral("Inter Display"));
-  families.mono = registerFaces(monoFolder, QStringLiteral("JetBrainsMono-*.ttf"), QStringLiteral("JetBrains Mono"));
+  families.sans = registerFaces(interFolder, QStringLiteral("InterDisplay-*.otf"), kSansFamily);
+  families.mono = registerFaces(monoFolder, QStringLiteral("JetBrainsMono-*.ttf"), kMonoFamily);
   families.icons = registerFace(iconFile, QStringLiteral("Material Icons"));
 }
 
+// Before the fonts are read (a widget made for the first frame, such as the message bar), a font names the family
+// they will give; Qt resolves it when text is laid out, after they are read. Once read, a missing family falls back
+// to the platform's face.
 QString Theme::sansFamily() {
-  const QString& family = loaded().sans;
-  return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : family;
+  const LoadedFamilies& families = loaded();
+  if (!families.attempted) return kSansFamily;
+  return families.sans.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : families.sans;
 }
 
 QString Theme::monoFamily() {
-  const QString& family = loaded().mono;
-  return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : family;
+  const LoadedFamilies& families = loaded();
+  if (!families.attempted) return kMonoFamily;
+  return families.mono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : families.mono;
 }
 
 QString Theme::iconFamily() {
