@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTest>
 
-using vantrel::Theme;
 using vantrel::TextStyle;
+using vantrel::Theme;
 
 // The program's first frame comes before the fonts are read; widgets made for it (the message bar, the start-up
 // screen's status line) set their fonts then. Once the fonts are read, those widgets draw in the app's faces, not
