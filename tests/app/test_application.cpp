@@ -110,8 +110,8 @@ class TestApplication : public QObject {
         << false << QStringLiteral("No system tray found: Vantrel is controlled from this window.");
   }
 
-  // Until then nothing is shown in a tray; where there is none, the window says so once. The window's icon (an SVG,
-  // read through a plugin) comes then too.
+  // Until then nothing is shown in a tray; where there is none, the window says so once. The window's icon comes
+  // then too.
   void theTrayIsSetUpOnceTheFirstFrameIsDrawn() {
     QFETCH(bool, available);
     QFETCH(QString, message);

@@ -30,6 +30,14 @@ LoadedFamilies& loaded() {
   return families;
 }
 
+// Before the fonts are read (a widget made for the first frame, such as the message bar), a font names the family
+// they will give; Qt resolves it when text is laid out, after they are read. Once read, a missing family falls back
+// to the platform's face.
+QString familyOrFallback(const QString& registered, const QString& intended, QFontDatabase::SystemFont platform) {
+  if (!loaded().attempted) return intended;
+  return registered.isEmpty() ? QFontDatabase::systemFont(platform).family() : registered;
+}
+
 // Where the faces are present and the desktop's font configuration already holds their family (the Debian packages
 // install them into the system's font path), the family serves as it is. Registering the files again would have
 // every face parsed before the first frame: most of the time a start spent before it could draw. The family is
@@ -179,19 +187,12 @@ void Theme::loadFonts(const QString& interFolder, const QString& monoFolder, con
   families.icons = registerFace(iconFile, QStringLiteral("Material Icons"));
 }
 
-// Before the fonts are read (a widget made for the first frame, such as the message bar), a font names the family
-// they will give; Qt resolves it when text is laid out, after they are read. Once read, a missing family falls back
-// to the platform's face.
 QString Theme::sansFamily() {
-  const LoadedFamilies& families = loaded();
-  if (!families.attempted) return kSansFamily;
-  return families.sans.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : families.sans;
+  return familyOrFallback(loaded().sans, kSansFamily, QFontDatabase::GeneralFont);
 }
 
 QString Theme::monoFamily() {
-  const LoadedFamilies& families = loaded();
-  if (!families.attempted) return kMonoFamily;
-  return families.mono.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : families.mono;
+  return familyOrFallback(loaded().mono, kMonoFamily, QFontDatabase::FixedFont);
 }
 
 QString Theme::iconFamily() {
