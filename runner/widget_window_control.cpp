@@ -39,6 +39,23 @@ void WidgetWindowControl::restore() {
   m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
 }
 
+// The window grows downward from where it stands (the home screen is taller than the screens before it). Where that
+// would take its bottom past the screen's usable area, behind a taskbar or off a laptop's short screen, it moves up
+// as far as needed, never above the area's top: a title bar out of reach cannot be moved back.
+void WidgetWindowControl::setSize(QSize size) {
+  const QRect frameBefore = m_window->frameGeometry();
+  const QSize margins = frameBefore.size() - m_window->geometry().size();
+  m_window->resize(size);
+  QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  QRect frame(frameBefore.topLeft(), size + margins);
+  if (frame.bottom() <= available.bottom()) return;
+  frame.moveBottom(available.bottom());
+  if (frame.top() < available.top()) frame.moveTop(available.top());
+  m_window->move(frame.topLeft());
+}
+
 void WidgetWindowControl::center() {
   QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;

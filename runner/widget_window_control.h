@@ -20,7 +20,7 @@ class WidgetWindowControl final : public WindowControl {
   void unmaximize() override;
   bool isMinimized() const override { return m_window->isMinimized(); }
   void restore() override;
-  void setSize(QSize size) override { m_window->resize(size); }
+  void setSize(QSize size) override;
   void center() override;
   void setMinimumSize(QSize size) override { m_window->setMinimumSize(size); }
   void setMaximumSize(QSize size) override { m_window->setMaximumSize(size); }
