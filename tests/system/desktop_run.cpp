@@ -9,6 +9,7 @@
 #include "screens/welcome_screen.h"
 #include "tracking/tracker_provider.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollArea>
@@ -19,12 +20,15 @@
 namespace vantrel::test {
 
 DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
-                               const QStringList& launchPrefix) {
-  m_process.setProcessEnvironment(x.programEnvironment(home));
+                               const QStringList& launchPrefix)
+    : DesktopProgram(x.programEnvironment(home),
+                     launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
+                                                QStringLiteral("--service-origin"), serviceOrigin}) {}
+
+DesktopProgram::DesktopProgram(const QProcessEnvironment& environment, const QStringList& command) {
+  m_process.setProcessEnvironment(environment);
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   m_process.setStandardOutputFile(m_output.filePath("output.txt"));
-  const QStringList command = launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
-                                                         QStringLiteral("--service-origin"), serviceOrigin};
   m_process.start(command.first(), command.mid(1));
   // The test runs no event loop that would move the process out of its starting state.
   m_process.waitForStarted(10000);
@@ -124,13 +128,19 @@ bool DesktopWindow::waitForScreen(const QImage& expected, int timeoutMs) {
   double last = 1.0;
   while (clock.elapsed() < timeoutMs) {
     last = pictureDifference(grab(), expected);
-    if (last < kSameScreen) {
+    if (last < m_sameScreen) {
       qInfo("the window matches the expected screen (%.4f of pixels differ)", last);
       return true;
     }
     QThread::msleep(250);
   }
-  qWarning("the window still differs from the expected screen by %.3f", last);
+  // Both pictures kept where the failure says, to be looked at.
+  const QString shown = QDir::temp().filePath(QStringLiteral("vantrel-window-shown.png"));
+  const QString wanted = QDir::temp().filePath(QStringLiteral("vantrel-window-expected.png"));
+  grab().save(shown);
+  expected.save(wanted);
+  qWarning("the window still differs from the expected screen by %.3f (%s, %s)", last, qPrintable(shown),
+           qPrintable(wanted));
   return false;
 }
 

@@ -29,6 +29,8 @@ class DesktopProgram {
   // {"unshare", "-rn"}: a network of its own with nothing but a loopback that is down, so it is offline.
   DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
                  const QStringList& launchPrefix = {});
+  // Any command in any environment: the Windows program under Wine, say.
+  DesktopProgram(const QProcessEnvironment& environment, const QStringList& command);
   ~DesktopProgram() { stop(); }
   bool isRunning() const { return m_process.state() == QProcess::Running; }
   // Its exit code once it ends by itself within `timeoutMs`; none while it runs on, or when it crashed.
@@ -91,8 +93,11 @@ double pictureDifference(const QImage& a, const QImage& b);
 class DesktopWindow {
  public:
   static constexpr double kSameScreen = 0.01;  // share of pixels a frame may differ in from the layout it shows
+  // The Windows program draws its text with Windows' font engine (under Wine, its GDI): the same glyphs set a
+  // pixel or so apart from the layouts', so every line of text differs at its edges.
+  static constexpr double kSameScreenOtherFontEngine = 0.05;
 
-  explicit DesktopWindow(XSession& x) : m_x(x) {}
+  explicit DesktopWindow(XSession& x, double sameScreen = kSameScreen) : m_x(x), m_sameScreen(sameScreen) {}
 
   // Waits for the program's window to show; false when it never does.
   bool find();
@@ -108,6 +113,7 @@ class DesktopWindow {
 
  private:
   XSession& m_x;
+  double m_sameScreen;
   QString m_id;
 };
 
