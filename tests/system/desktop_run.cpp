@@ -223,6 +223,23 @@ bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
   return mirror.selectedProject() && step("the chosen project");
 }
 
+bool workAMinute(DesktopStage& stage, DesktopWindow& window, ScreenLayout& home) {
+  if (!window.click(home.centreOf("sessionClock")) || !stage.x.clickButton(1, 2) ||
+      !stage.x.pressKeys(QStringLiteral("shift"), 10) || !stage.x.clickButton(5, 2))
+    return false;
+  return QTest::qWaitFor([&] { return stage.service.journal("/api/v1/me/tracking/screenshots").size() >= 2; }, 75000);
+}
+
+QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow) {
+  QStringList differences;
+  for (const auto& [count, made] : {std::pair{"keyboardStrokes", 10}, {"mouseClicks", 3}, {"mouseScrolls", 2}}) {
+    const int counted = activityWindow[QLatin1String(count)].toInt();
+    if (counted != made)
+      differences << QStringLiteral("%1 %2, not %3").arg(QLatin1String(count)).arg(counted).arg(made);
+  }
+  return differences.join(QStringLiteral("; "));
+}
+
 bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout) {
   layout.show<WelcomeScreen>();
   if (!window.waitForScreen(layout.picture())) return false;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
@@ -159,6 +160,15 @@ bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name)
 // Redesign, waiting until the window shows each step as the layout does. Returns false (with a warning) when a step
 // does not show.
 bool pickFirstProject(DesktopWindow& window, ScreenLayout& home);
+
+// A minute's work in the running session on the home screen, on the clock's digits where a click changes nothing:
+// ten key presses, three clicks and two notches of the wheel, all through XTest; then waits for the sample that
+// closes the minute (the session's second screenshot at the service). False when input could not be sent or the
+// sample never came.
+bool workAMinute(DesktopStage& stage, DesktopWindow& window, ScreenLayout& home);
+// How the activity window holding that minute differs from it ("keyboardStrokes 9, not 10"); empty when its counts
+// are that work's.
+QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow);
 
 // From the welcome screen of a clean profile through sign-in (the service approves at once), the four consents, the
 // introduction, the all-set screen and the monitoring disclosure, to the moment the home screen is asked for.

@@ -57,20 +57,12 @@ class TestRecordedSession : public DesktopSuite {
     QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
     QCOMPARE(service.activityWindows().size(), 1);
 
-    // A minute's work, on the clock's digits where a click changes nothing: ten key presses, three clicks, two notches.
-    QVERIFY(window.click(layout.centreOf("sessionClock")));
-    QVERIFY(stage().x.clickButton(1, 2));
-    QVERIFY(stage().x.pressKeys(QStringLiteral("shift"), 10));
-    QVERIFY(stage().x.clickButton(5, 2));
-
-    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 2; }, 75000));
+    QVERIFY(workAMinute(stage(), window, layout));
     const QList<QJsonObject> windows = service.activityWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
-    QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 10);
-    QCOMPARE(windows[1]["mouseClicks"].toInt(), 3);
-    QCOMPARE(windows[1]["mouseScrolls"].toInt(), 2);
-    const int total = 15 + windows[1]["mouseMovements"].toInt();
+    QVERIFY2(differenceFromAMinuteOfWork(windows[1]).isEmpty(), qPrintable(differenceFromAMinuteOfWork(windows[1])));
+    const int total = 15 + windows[1]["mouseMovements"].toInt();  // the minute's presses, clicks and notches
     QCOMPARE(windows[1]["activityPercent"].toInt(), qRound(total / 6.0));
 
     // Each screenshot is a real PNG of the screen, kept in the user's Documents folder until the next start.

@@ -66,18 +66,11 @@ class TestWineApp : public DesktopSuite {
     QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
 
     // Work into the window: the hooks see input to any program, and this one is the only program on the screen.
-    QVERIFY(window.click(layout.centreOf("sessionClock")));
-    QVERIFY(stage().x.clickButton(1, 2));
-    QVERIFY(stage().x.pressKeys(QStringLiteral("shift"), 10));
-    QVERIFY(stage().x.clickButton(5, 2));
-
-    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 2; }, 75000));
+    QVERIFY(workAMinute(stage(), window, layout));
     const QList<QJsonObject> windows = service.activityWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
-    QCOMPARE(windows[1]["keyboardStrokes"].toInt(), 10);
-    QCOMPARE(windows[1]["mouseClicks"].toInt(), 3);
-    QCOMPARE(windows[1]["mouseScrolls"].toInt(), 2);
+    QVERIFY2(differenceFromAMinuteOfWork(windows[1]).isEmpty(), qPrintable(differenceFromAMinuteOfWork(windows[1])));
     // The foreground program, named by its version resource's description: the program itself.
     QCOMPARE(windows[1]["activeApp"].toString(), QStringLiteral("vantrel_desktop"));
 
