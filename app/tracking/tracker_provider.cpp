@@ -39,7 +39,8 @@ TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
       m_projectCache(deps.storage),
       m_sessionStorage(deps.storage, deps.clock),
       m_outbox(deps.storage, deps.clock, deps.trackingApi),
-      m_offlineStore(deps.storage, deps.clock) {
+      m_offlineStore(deps.storage, deps.clock),
+      m_tracked(deps.clock) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
     if (online) trySync();
   });
@@ -151,21 +152,16 @@ QCoro::Task<> TrackerProvider::openOnlineSession(QString projectId) {
   const TimeLogEnvelope envelope = co_await m_deps.trackingApi.start(std::move(projectId));
   const std::optional<TimeLog> timeLog = envelope.data ? envelope.data->timeLog : std::nullopt;
   m_timeLogId = timeLog ? timeLog->id : std::nullopt;
-  m_status = TimerStatus::active;
   m_startedAt = timeLog && timeLog->startedAt ? timeLog->startedAt->toLocalTime() : m_deps.clock.now();
-  m_elapsedBase = Duration(0);
-  m_segmentStart = m_deps.clock.steadyNow();
   m_sessionScreenshots.clear();
   m_lastScreenshotAt.reset();
-  const quint64 session = ++m_transitions;
+  const quint64 session = beginRunning(Duration(0));
   notifyChanged();
 
   co_await refreshScreenshotInterval();
   // Paused or ended while the profile was on its way: that action has set the timers as they must be.
   if (m_transitions != session) co_return;
-  startTicker();
-  startCaptureSchedule();
-  saveLiveSession();
+  startRunningStretch();
 }
 
 void TrackerProvider::startFailed(const StepFailure& failure) {
@@ -189,8 +185,7 @@ std::optional<QString> TrackerProvider::unendedTimeLogIn(const QString& errorTex
 QCoro::Task<> TrackerProvider::pause() {
   if (m_status != TimerStatus::active) co_return;
   stopSessionTimers();
-  m_elapsedBase = elapsed();
-  m_segmentStart.reset();
+  m_tracked.pause();
   m_status = TimerStatus::paused;
   ++m_transitions;
   saveLiveSession();
@@ -201,12 +196,8 @@ QCoro::Task<> TrackerProvider::pause() {
 
 QCoro::Task<> TrackerProvider::resume() {
   if (m_status != TimerStatus::paused) co_return;
-  m_status = TimerStatus::active;
-  m_segmentStart = m_deps.clock.steadyNow();
-  ++m_transitions;
-  startTicker();
-  startCaptureSchedule();
-  saveLiveSession();
+  beginRunning(m_tracked.elapsed());
+  startRunningStretch();
   notifyChanged();
   const auto sent = co_await attempt(m_deps.trackingApi.resume());
   if (!sent) logFailure(QStringLiteral("resume tracking failed: "), sent);
@@ -214,13 +205,11 @@ QCoro::Task<> TrackerProvider::resume() {
 
 QCoro::Task<> TrackerProvider::end() {
   if (m_status != TimerStatus::active && m_status != TimerStatus::paused) co_return;
-  const Duration duration = elapsed();
   stopSessionTimers();
+  const Duration duration = m_tracked.reset();
   m_lastSessionDuration = duration;
   m_lastSessionStartedAt = m_startedAt;
   m_todayCompleted += duration;
-  m_elapsedBase = Duration(0);
-  m_segmentStart.reset();
   m_status = TimerStatus::completed;
   m_startedAt.reset();
   m_lastScreenshotAt.reset();
@@ -256,18 +245,12 @@ QCoro::Task<> TrackerProvider::endOfflineSession(qint64 elapsedSeconds) {
 QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
   if (m_status != TimerStatus::completed) co_return;
   m_todayCompleted -= m_lastSessionDuration;
-  m_elapsedBase = m_lastSessionDuration;
-  m_segmentStart = m_deps.clock.steadyNow();
+  beginRunning(std::exchange(m_lastSessionDuration, Duration(0)));
   m_startedAt = m_lastSessionStartedAt.value_or(m_deps.clock.now());
-  m_lastSessionDuration = Duration(0);
   m_lastSessionStartedAt.reset();
-  m_status = TimerStatus::active;
-  ++m_transitions;
   // The ended record may be on its way to the service already: what follows is kept in a record of its own.
   if (m_endedOfflineProject) m_offlineSession = newOfflineRecord(*std::exchange(m_endedOfflineProject, std::nullopt));
-  startTicker();
-  startCaptureSchedule();
-  saveLiveSession();
+  startRunningStretch();
   notifyChanged();
   if (m_offlineSession) co_await m_offlineStore.upsert(*m_offlineSession);
 }
@@ -315,13 +298,7 @@ QCoro::Task<> TrackerProvider::resumeUnendedSession() {
   } else if (live && live->timeLogId) {
     m_timeLogId = live->timeLogId;
   }
-  m_status = TimerStatus::active;
   m_startedAt = live ? live->startedAt : m_deps.clock.now();
-  // Time after the record was saved is not added: the service's time log keeps the true time. The record is read
-  // from disk: a figure no session reaches is not taken as milliseconds that overflow.
-  constexpr qint64 kCenturySeconds = 100LL * 366 * 24 * 3600;
-  m_elapsedBase = live ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0);
-  m_segmentStart = m_deps.clock.steadyNow();
   if (!m_selectedProject && live && live->projectId) {
     const auto listed = std::find_if(m_projects.begin(), m_projects.end(),
                                      [&live](const Project& project) { return project.id == live->projectId; });
@@ -336,15 +313,15 @@ QCoro::Task<> TrackerProvider::resumeUnendedSession() {
   }
   m_sessionScreenshots.clear();
   m_lastScreenshotAt.reset();
-  const quint64 session = ++m_transitions;
+  // Time after the record was saved is not added: the service's time log keeps the true time. The record is read
+  // from disk: a figure no session reaches is not taken as milliseconds that overflow.
+  constexpr qint64 kCenturySeconds = 100LL * 366 * 24 * 3600;
+  const quint64 session = beginRunning(
+      live ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0));
   notifyChanged();
 
   co_await refreshScreenshotInterval();
-  if (m_transitions == session) {
-    startTicker();
-    startCaptureSchedule();
-    saveLiveSession();
-  }
+  if (m_transitions == session) startRunningStretch();
   m_unendedActionBusy = false;
   m_unendedTimeLogId.reset();
   notifyChanged();
@@ -394,6 +371,18 @@ QCoro::Task<> TrackerProvider::refreshScreenshotInterval() {
   }
   // Many captures a minute would fill the disk and the upload queue faster than anyone could look at them.
   if (interval) m_screenshotInterval = std::max(*interval, kMinScreenshotInterval);
+}
+
+quint64 TrackerProvider::beginRunning(Duration tracked) {
+  m_status = TimerStatus::active;
+  m_tracked.resumeFrom(tracked);
+  return ++m_transitions;
+}
+
+void TrackerProvider::startRunningStretch() {
+  startTicker();
+  startCaptureSchedule();
+  saveLiveSession();
 }
 
 void TrackerProvider::startTicker() {
@@ -547,15 +536,11 @@ QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
   m_timeLogId.reset();
   m_offlineSession = newOfflineRecord(project);
   m_endedOfflineProject.reset();
-  m_status = TimerStatus::active;
   m_startedAt = m_offlineSession->startedAt;
-  m_elapsedBase = Duration(0);
-  m_segmentStart = m_deps.clock.steadyNow();
   m_sessionScreenshots.clear();
   m_lastScreenshotAt.reset();
-  ++m_transitions;
-  startTicker();
-  startCaptureSchedule();
+  beginRunning(Duration(0));
+  startRunningStretch();
   co_await m_offlineStore.upsert(*m_offlineSession);
 }
 
@@ -578,10 +563,7 @@ SessionRecord TrackerProvider::newOfflineRecord(const Project& project) const {
 // --- What the screens show
 
 TrackerProvider::Duration TrackerProvider::elapsed() const {
-  if (m_status == TimerStatus::active && m_segmentStart) {
-    return m_elapsedBase + (m_deps.clock.steadyNow() - *m_segmentStart);
-  }
-  return m_elapsedBase;
+  return m_tracked.elapsed();
 }
 
 TrackerProvider::Duration TrackerProvider::todayTotal() const {

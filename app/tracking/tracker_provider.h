@@ -10,6 +10,7 @@
 #include "session_record.h"
 #include "session_storage.h"
 #include "timer_status.h"
+#include "tracked_time.h"
 #include "tracking_api.h"
 
 #include <QCoroTask>
@@ -140,6 +141,11 @@ class TrackerProvider : public StateHolder {
   QCoro::Task<> openOnlineSession(QString projectId);
   void startFailed(const StepFailure& failure);
   QCoro::Task<> refreshScreenshotInterval();
+  // The session runs from now on, on top of what it had tracked before; gives the transition it is, which a step
+  // that waits compares with to tell whether the user acted meanwhile.
+  quint64 beginRunning(Duration tracked);
+  // The running stretch's ticker and sampling; the live record saved with them.
+  void startRunningStretch();
   void startTicker();
   void onTick();
   // Ends the running stretch's ticker, capture schedule and input counting.
@@ -188,9 +194,8 @@ class TrackerProvider : public StateHolder {
   TimerStatus m_status = TimerStatus::idle;
   std::optional<QString> m_timeLogId;
   std::optional<QDateTime> m_startedAt;
-  Duration m_elapsedBase{0};
-  // The steady reading when the running stretch began; none unless active.
-  std::optional<Duration> m_segmentStart;
+  // Runs while active, and only then.
+  TrackedTime m_tracked;
   Duration m_todayCompleted{0};
   Duration m_lastSessionDuration{0};
   std::optional<QDateTime> m_lastSessionStartedAt;
