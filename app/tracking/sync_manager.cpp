@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/outcome.h"
 #include "tracking_api.h"
+#include "unended_session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,8 +128,7 @@ QCoro::Task<std::optional<QString>> SyncManager::startServerTimeLog(QString proj
   const auto opened = co_await attempt(m_trackingApi.start(projectId));
   if (opened) co_return timeLogIdOf(*opened);
   logFailure(QStringLiteral("offline session start failed: "), opened);
-  const QString text = opened.error().toLower();
-  if (!text.contains(u"already have") || !text.contains(u"timer")) co_return std::nullopt;
+  if (!unendedTimeLogOf(opened)) co_return std::nullopt;
 
   // A time log left open (a replay cut short, a session quit without ending) stands in the way: close it, open ours.
   const auto retried = co_await attempt(stopThenStart(std::move(projectId)));

@@ -12,9 +12,9 @@
 #include "screenshot_service.h"
 #include "session_texts.h"
 #include "sync_manager.h"
+#include "unended_session.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -166,20 +166,12 @@ QCoro::Task<> TrackerProvider::openOnlineSession(QString projectId) {
 
 void TrackerProvider::startFailed(const StepFailure& failure) {
   logFailure(QStringLiteral("start tracking failed: "), failure);
-  if (const auto unended = unendedTimeLogIn(failure.error())) {
+  if (const auto unended = unendedTimeLogOf(failure)) {
     m_hasUnendedSession = true;
     m_unendedTimeLogId = unended;
     return;
   }
   setError(QStringLiteral("Could not start tracking"));
-}
-
-std::optional<QString> TrackerProvider::unendedTimeLogIn(const QString& errorText) {
-  const QString text = errorText.toLower();
-  if (!text.contains(u"already have") || !text.contains(u"timer")) return std::nullopt;
-  static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
-  const QRegularExpressionMatch match = uuid.match(text);
-  return match.hasMatch() ? match.captured(0) : QStringLiteral("unknown");
 }
 
 QCoro::Task<> TrackerProvider::pause() {

@@ -162,8 +162,6 @@ class TrackerProvider : public StateHolder {
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
   void removeLiveSession();
-  // What an unended time log's refusal names: its id in lower case, "unknown", or none for another failure.
-  static std::optional<QString> unendedTimeLogIn(const QString& errorText);
 
   QCoro::Task<> purgeScreenshotFolder();
   // Counts input from now on and samples at once, then every screenshot interval.
