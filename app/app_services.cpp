@@ -55,8 +55,9 @@ QCoro::Task<> AppServices::registerServices() {
   ServiceLocator& locator = m_locator;
   StorageService& storage = m_storage;
   const Clock& clock = m_ports.clock;
-  m_locator.registerFactory<SyncManager>([&locator, &storage, &clock] {
-    return std::make_unique<SyncManager>(locator.get<TrackingApi>(), storage, clock);
+  const ScreenshotFolder& screenshots = m_screenshots.folder();
+  m_locator.registerFactory<SyncManager>([&locator, &storage, &clock, &screenshots] {
+    return std::make_unique<SyncManager>(locator.get<TrackingApi>(), storage, clock, screenshots);
   });
   co_return;
 }

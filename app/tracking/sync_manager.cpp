@@ -3,11 +3,10 @@
 #include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/outcome.h"
+#include "screenshot_folder.h"
 #include "tracking_api.h"
 #include "unended_session.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -21,16 +20,11 @@ void logFailure(const QString& what, const StepFailure& failure) {
   log(kTag, what % failure.error(), failure.error(), failure.trace());
 }
 
-// Only a regular file is ours to send or delete: whatever else took its name (a link, a folder) is left alone.
-bool isScreenshotFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() && !info.isSymLink();
-}
-
 }  // namespace
 
-SyncManager::SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock, QObject* parent)
-    : QObject(parent), m_trackingApi(trackingApi), m_store(storage, clock) {}
+SyncManager::SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock,
+                         const ScreenshotFolder& screenshots, QObject* parent)
+    : QObject(parent), m_trackingApi(trackingApi), m_store(storage, clock), m_screenshots(screenshots) {}
 
 QCoro::Task<> SyncManager::syncAll() {
   if (m_progress.isSyncing) co_return;
@@ -82,7 +76,8 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
 
   for (ScreenshotRecord& screenshot : record.screenshots) {
     if (screenshot.uploaded) continue;
-    if (isScreenshotFile(screenshot.filePath)) {
+    // A record names its files in the preferences file: only a screenshot of ours there is sent.
+    if (m_screenshots.holds(screenshot.filePath)) {
       ScreenshotUpload upload{*record.serverTimeLogId, screenshot.capturedAt, screenshot.activeApp,
                               screenshot.timezone.value_or(QString()), screenshot.filePath};
       const auto sent = co_await attempt(m_trackingApi.uploadScreenshot(std::move(upload)));
@@ -119,7 +114,7 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
   if (!stopped) logFailure(QStringLiteral("offline session stop failed: "), stopped);
 
   for (const ScreenshotRecord& screenshot : record.screenshots) {
-    if (isScreenshotFile(screenshot.filePath)) QFile::remove(screenshot.filePath);
+    m_screenshots.remove(screenshot.filePath);
   }
   co_await m_store.remove(record.localId);
 }

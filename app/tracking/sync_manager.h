@@ -12,6 +12,7 @@
 namespace vantrel {
 
 class Clock;
+class ScreenshotFolder;
 class StorageService;
 class TrackingApi;
 
@@ -23,7 +24,8 @@ class SyncManager : public QObject {
   Q_OBJECT
 
  public:
-  SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock, QObject* parent = nullptr);
+  SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock,
+              const ScreenshotFolder& screenshots, QObject* parent = nullptr);
 
   // A replay is running: no session may start until it ends.
   bool isSyncing() const { return m_progress.isSyncing; }
@@ -48,6 +50,7 @@ class SyncManager : public QObject {
 
   TrackingApi& m_trackingApi;
   OfflineSessionStore m_store;
+  const ScreenshotFolder& m_screenshots;
   SyncProgress m_progress;
 };
 

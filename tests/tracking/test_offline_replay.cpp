@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -160,6 +161,35 @@ class TestOfflineReplay : public DevServiceSuite {
     awaitTask(sync().syncAll());
     QCOMPARE(uploadedFiles(service()), QStringList({QFileInfo(record.screenshots[1].filePath).fileName()}));
     QVERIFY(figures.contains(QStringLiteral("Session 1 of 1 · 1 of 2 screenshots uploaded")));
+    QVERIFY(m_store->loadAll().isEmpty());
+  }
+
+  // A record names its files in the preferences file, which anyone with the user's rights can edit: a path that is
+  // not one of our screenshots is neither sent to the service nor deleted after the replay.
+  void filesARecordNamesOutsideOurScreenshotsAreNeitherSentNorDeleted() {
+    SessionRecord record = keep(1, 1);
+    QTemporaryDir elsewhere;
+    const QStringList notOurs{
+        m_app->folder.filePath(QStringLiteral("notes.txt")),                      // the user's, beside the folder
+        elsewhere.filePath(QStringLiteral("screenshot_1700000000000_mon0.png")),  // our name, another folder
+        screenshotFolder().filePath(QStringLiteral("holiday.png")),               // in the folder, not our name
+        screenshotFolder().filePath(QStringLiteral("../screenshot_1700000000001_mon0.png")),  // leads out of it
+    };
+    for (const QString& path : notOurs) {
+      // A picture the service would take.
+      QImage image(4, 4, QImage::Format_RGB32);
+      image.fill(Qt::darkRed);
+      QVERIFY(image.save(path, "PNG"));
+      ScreenshotRecord shot = record.screenshots.first();
+      shot.filePath = path;
+      record.screenshots << shot;
+    }
+    awaitTask(m_store->upsert(record));
+
+    awaitTask(sync().syncAll());
+    QCOMPARE(uploadedFiles(service()), QStringList({QFileInfo(record.screenshots[0].filePath).fileName()}));
+    QVERIFY(!QFileInfo::exists(record.screenshots[0].filePath));
+    for (const QString& path : notOurs) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QVERIFY(m_store->loadAll().isEmpty());
   }
 

@@ -217,7 +217,7 @@ class TestSamplingServices : public QObject {
     channels::Messenger messenger;
     FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
     ScreenshotService screenshots(messenger, paths, time, time);
-    const QDir folder(screenshots.folder());
+    const QDir folder(screenshots.folder().path());
 
     struct Entry {
       QString name;
