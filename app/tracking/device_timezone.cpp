@@ -9,15 +9,18 @@
 namespace vantrel {
 
 QString DeviceTimezone::resolveTimezone() {
-  if (!m_cached.isEmpty()) return m_cached;
-  try {
-    m_cached = m_device.timeZoneId();
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    log(QStringLiteral("DeviceTimezone"), QStringLiteral("resolve timezone failed: ") % text, text, traceOf());
+  if (!m_zoneName) {
+    try {
+      m_zoneName = m_device.timeZoneId();
+    } catch (const std::exception& error) {
+      m_zoneName = QString();
+      const QString text = QString::fromUtf8(error.what());
+      log(QStringLiteral("DeviceTimezone"), QStringLiteral("resolve timezone failed: ") % text, text, traceOf());
+    }
   }
-  if (m_cached.isEmpty()) m_cached = offsetText(m_clock.now().offsetFromUtc());
-  return m_cached;
+  if (!m_zoneName->isEmpty()) return *m_zoneName;
+  // The offset as it is now: a daylight-saving change moves it within a run.
+  return offsetText(m_clock.now().offsetFromUtc());
 }
 
 QString DeviceTimezone::offsetText(int offsetSeconds) {

@@ -2,14 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vantrel {
 
 class Clock;
 class DeviceInfo;
 
-// Names the device's time zone for the service, once per run: the zone's IANA name, or the local offset from UTC
-// ("UTC+05:30") when the platform cannot name it. Whatever was answered first is kept, so that every screenshot of a
-// run carries the same text even if the platform's answer would change.
+// Names the device's time zone for the service: the zone's IANA name, asked of the platform once per run and kept,
+// so that every screenshot of a run carries the same name; or, where the platform cannot name it, the local offset
+// from UTC as it is at each call ("UTC+05:30"), which follows a daylight-saving change.
 class DeviceTimezone {
  public:
   DeviceTimezone(const DeviceInfo& device, const Clock& clock) : m_device(device), m_clock(clock) {}
@@ -22,7 +24,8 @@ class DeviceTimezone {
  private:
   const DeviceInfo& m_device;
   const Clock& m_clock;
-  QString m_cached;
+  // None until the platform was asked; empty when it named no zone.
+  std::optional<QString> m_zoneName;
 };
 
 }  // namespace vantrel

@@ -10,8 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
 
 #include <limits>
 
@@ -166,6 +169,26 @@ class TestSamplingServices : public QObject {
     QVERIFY(!logs.contains(QStringLiteral("resolve timezone failed: ")));
     device.timeZone = QStringLiteral("Europe/London");
     QVERIFY(zone.resolveTimezone().startsWith(u"UTC"));
+  }
+
+  void theOffsetFallbackFollowsADaylightSavingChange() {
+    // Where the platform names no zone, the offset is read at each call: a run across London's spring change gives
+    // UTC+00:00 before it and UTC+01:00 after, not the first answer all day.
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&zoneBefore] {
+      qputenv("TZ", zoneBefore);
+      tzset();
+    });
+    qputenv("TZ", "Europe/London");
+    tzset();
+    VirtualTime time;
+    time.setNow(QDateTime(QDate(2026, 3, 28), QTime(12, 0), Qt::LocalTime));
+    FixedDeviceInfo device;
+    device.timeZone = QString();
+    DeviceTimezone zone(device, time);
+    QCOMPARE(zone.resolveTimezone(), QStringLiteral("UTC+00:00"));
+    time.advance(48h);
+    QCOMPARE(zone.resolveTimezone(), QStringLiteral("UTC+01:00"));
   }
 
   void onlyExistingFilesOfTheFolderAreListed_data() {
