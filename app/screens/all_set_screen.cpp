@@ -1,6 +1,7 @@
 #include "all_set_screen.h"
 
 #include "account/auth_provider.h"
+#include "account/first_name.h"
 #include "account/user_provider.h"
 #include "app_context.h"
 #include "assets/asset_paths.h"
@@ -61,14 +62,7 @@ AllSetScreen::AllSetScreen(Navigator& navigator)
 }
 
 void AllSetScreen::render() {
-  // The approval names the user right after a sign-in; after a restart only the profile does.
-  QString name;
-  if (const std::optional<AuthUser> user = context().auth.user()) name = user->firstName.value_or(QString());
-  if (name.isEmpty()) {
-    if (const std::optional<UserProfile> profile = context().user.profile()) {
-      name = profile->firstName.value_or(QString());
-    }
-  }
+  const QString name = firstNameOf(context().auth, context().user).value_or(QString());
   if (name.isEmpty()) {
     m_headline->setText(QStringLiteral("You're all set!"));
     m_headline->setHighlight(0, 0, Theme::kAccent);

@@ -1,5 +1,7 @@
 #include "day_complete_card.h"
 
+#include "account/auth_provider.h"
+#include "account/first_name.h"
 #include "account/user_provider.h"
 #include "assets/asset_paths.h"
 #include "figure_card.h"
@@ -18,19 +20,18 @@
 namespace vantrel {
 namespace {
 
-// The profile's first name as it arrived; "User" stands in only when there is none at all, so an empty one
-// leaves a gap rather than a made-up name.
-QString greetingFor(const std::optional<UserProfile>& profile) {
-  const QString name = profile && profile->firstName ? *profile->firstName : QStringLiteral("User");
-  return u"Great work today, " % name % u'!';
+// "User" stands in only when no first name is known at all, so an empty one leaves a gap rather than a made-up name.
+QString greetingFor(const std::optional<QString>& firstName) {
+  return u"Great work today, " % firstName.value_or(QStringLiteral("User")) % u'!';
 }
 
 }  // namespace
 
-DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const UserProvider& user, Actions actions,
-                                 QWidget* parent)
+DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const AuthProvider& auth, const UserProvider& user,
+                                 Actions actions, QWidget* parent)
     : QWidget(parent),
       m_tracker(tracker),
+      m_auth(auth),
       m_user(user),
       m_greeting(new ElidedLabel(QString(), this)),
       m_totalTime(new FigureCard(QStringLiteral("dayCompleteTotalTime"), QStringLiteral("Total Time"), this)),
@@ -90,6 +91,7 @@ DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const UserProvi
 
   // The controller announces every second of a running session; the profile changes hardly ever.
   connect(&m_tracker, &StateHolder::changed, this, &DayCompleteCard::renderFigures);
+  connect(&m_auth, &StateHolder::changed, this, &DayCompleteCard::renderGreeting);
   connect(&m_user, &StateHolder::changed, this, &DayCompleteCard::renderGreeting);
   renderFigures();
   renderGreeting();
@@ -100,7 +102,7 @@ QString DayCompleteCard::greeting() const {
 }
 
 void DayCompleteCard::renderGreeting() {
-  m_greeting->setText(greetingFor(m_user.profile()));
+  m_greeting->setText(greetingFor(firstNameOf(m_auth, m_user)));
 }
 
 void DayCompleteCard::renderFigures() {

@@ -9,6 +9,7 @@ class QLabel;
 namespace vantrel {
 
 class AppButton;
+class AuthProvider;
 class ElidedLabel;
 class FigureCard;
 class TrackerProvider;
@@ -16,8 +17,8 @@ class UserProvider;
 
 // What the centre of the home screen shows once a session has ended: a word of thanks, how long the session lasted
 // and how many screenshots it took, the timesheet to submit, and a way back into the session just ended. It keeps
-// nothing of its own: every figure is read from the tracking controller and the name from the profile, whenever
-// either announces a change.
+// nothing of its own: every figure is read from the tracking controller and the name from the sign-in's approval or
+// the profile (firstNameOf), whenever one of them announces a change.
 class DayCompleteCard : public QWidget {
   Q_OBJECT
 
@@ -30,7 +31,8 @@ class DayCompleteCard : public QWidget {
   static constexpr int kIllustrationSide = 96;
   static constexpr int kRowHeight = 48;
 
-  DayCompleteCard(const TrackerProvider& tracker, const UserProvider& user, Actions actions, QWidget* parent = nullptr);
+  DayCompleteCard(const TrackerProvider& tracker, const AuthProvider& auth, const UserProvider& user, Actions actions,
+                  QWidget* parent = nullptr);
 
   QString greeting() const;
   FigureCard* totalTime() const { return m_totalTime; }
@@ -43,6 +45,7 @@ class DayCompleteCard : public QWidget {
   void renderGreeting();
 
   const TrackerProvider& m_tracker;
+  const AuthProvider& m_auth;
   const UserProvider& m_user;
   ElidedLabel* m_greeting;
   FigureCard* m_totalTime;

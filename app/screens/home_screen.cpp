@@ -100,7 +100,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
                               },
                               m_session)),
       m_dayCompleteArea(new QWidget(this)),
-      m_dayComplete(new DayCompleteCard(context().tracker, context().user,
+      m_dayComplete(new DayCompleteCard(context().tracker, context().auth, context().user,
                                         {
                                             [this] { startDetached(context().tracker.submitTimesheet(), kTag); },
                                             [this] { startDetached(context().tracker.resumeAfterDayComplete(), kTag); },

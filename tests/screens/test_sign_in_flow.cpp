@@ -1,6 +1,7 @@
 #include "dev_service.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
+#include "screens/day_complete_card.h"
 #include "screens/home_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/root_view.h"
@@ -114,6 +115,19 @@ class TestSignInFlow : public QObject {
     QCOMPARE(flow.navigator.depth(), 1);
     QCOMPARE(flow.navigator.runningTransition(), Transition::SlideFromRight);
     QVERIFY(!flow.navigator.messageBar()->isVisible());
+  }
+
+  // Right after a sign-in no profile has been fetched (that happens at the next start): the day's end greets the
+  // user by the first name the approval gave, not by "User".
+  void afterAFreshSignInTheDayCompleteCardGreetsByName() {
+    SignInApp flow(*m_service);
+    QVERIFY(flow.ready);
+    flow.app.browser.onOpen = [&flow](const QUrl&) { QVERIFY(flow.service.approveSignIn(*flow.app.auth.userCode())); };
+    tap(flow.find("signInButton"));
+    QTRY_VERIFY(flow.navigator.isOnTop<SignedInScreen>());
+    QVERIFY(!flow.app.user.profile());
+    const DayCompleteCard card(flow.app.context.tracker, flow.app.auth, flow.app.user, {});
+    QCOMPARE(card.greeting(), QStringLiteral("Great work today, Dana!"));
   }
 
   void theWaitingScreenShowsTheCodeAndReopensTheBrowser() {
