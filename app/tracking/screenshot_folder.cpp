@@ -42,6 +42,15 @@ bool ScreenshotFolder::holds(const QString& file) const {
   }
 }
 
+bool ScreenshotFolder::isReadable() const {
+  try {
+    const QFileInfo folder(path());
+    return folder.isDir() && folder.isReadable() && folder.isExecutable();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool ScreenshotFolder::remove(const QString& file) const {
   return holds(file) && QFile::remove(file);
 }

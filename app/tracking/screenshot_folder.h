@@ -20,6 +20,9 @@ class ScreenshotFolder {
   QString path() const;
   // Whether the file is one of ours (see above), as it is on disk now.
   bool holds(const QString& file) const;
+  // Whether the folder can be had and read now. When it cannot (the platform names no Documents folder, a drive not
+  // mounted, no right to read it), a file that does not show may still be there.
+  bool isReadable() const;
   // Deletes the file when it is one of ours; anything else stays. False when nothing was deleted.
   bool remove(const QString& file) const;
   // Deletes our files in the folder except those in `keep`. A folder that is itself a link leads out of the

@@ -76,6 +76,12 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
 
   for (ScreenshotRecord& screenshot : record.screenshots) {
     if (screenshot.uploaded) continue;
+    // A folder that cannot be read now may hold the file still: the record waits for the next run.
+    if (!m_screenshots.isReadable()) {
+      log(kTag, QStringLiteral("offline screenshot upload deferred: the screenshot folder cannot be read"));
+      co_await giveBack(record);
+      co_return;
+    }
     // A record names its files in the preferences file: only a screenshot of ours there is sent.
     if (m_screenshots.holds(screenshot.filePath)) {
       ScreenshotUpload upload{*record.serverTimeLogId, screenshot.capturedAt, screenshot.activeApp,

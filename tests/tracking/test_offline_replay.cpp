@@ -164,6 +164,28 @@ class TestOfflineReplay : public DevServiceSuite {
     QVERIFY(m_store->loadAll().isEmpty());
   }
 
+  // A screenshot folder that cannot be had for a while (here a file stands where it was) holds its files back: the
+  // session waits, nothing is counted as sent, and the next run sends them once the folder is back.
+  void anUnreadableFolderHoldsTheScreenshotsBackForTheNextRun() {
+    const SessionRecord record = keep(2, 1);
+    const QString folder = screenshotFolder().path();
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+    QFile standIn(folder);
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+
+    awaitTask(sync().syncAll());
+    QVERIFY(uploadedFiles(service()).isEmpty());
+    QCOMPARE(m_store->pending().size(), 1);
+    for (const ScreenshotRecord& shot : stored(record.localId).screenshots) QVERIFY(!shot.uploaded);
+
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+    awaitTask(sync().syncAll());
+    QCOMPARE(uploadedFiles(service()).size(), 2);
+    QVERIFY(m_store->loadAll().isEmpty());
+  }
+
   // A record names its files in the preferences file, which anyone with the user's rights can edit: a path that is
   // not one of our screenshots is neither sent to the service nor deleted after the replay.
   void filesARecordNamesOutsideOurScreenshotsAreNeitherSentNorDeleted() {
