@@ -7,6 +7,7 @@
 #include "screens/monitoring_disclosure_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/welcome_screen.h"
+#include "service_paths.h"
 #include "tracking/tracker_provider.h"
 
 #include <QDir>
@@ -223,11 +224,24 @@ bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
   return mirror.selectedProject() && step("the chosen project");
 }
 
+std::unique_ptr<ScreenLayout> onboardAndStartTracking(DesktopStage& stage, DesktopWindow& window) {
+  ScreenLayout onboarding;
+  if (!walkThroughOnboarding(window, onboarding)) return nullptr;
+  std::unique_ptr<ScreenLayout> home = stage.homeLayout();
+  if (!pickFirstProject(window, *home) || !clickBoth(window, *home, QStringLiteral("startTimerButton"))) return nullptr;
+  // The first tick comes at once: a window only as long as the tick took, and a screenshot of every monitor.
+  if (!QTest::qWaitFor([&] { return stage.service.journal(kScreenshots).size() >= 1; }, 20000)) {
+    qWarning("the start's first screenshot never came");
+    return nullptr;
+  }
+  return home;
+}
+
 bool workAMinute(DesktopStage& stage, DesktopWindow& window, ScreenLayout& home) {
   if (!window.click(home.centreOf("sessionClock")) || !stage.x.clickButton(1, 2) ||
       !stage.x.pressKeys(QStringLiteral("shift"), 10) || !stage.x.clickButton(5, 2))
     return false;
-  return QTest::qWaitFor([&] { return stage.service.journal("/api/v1/me/tracking/screenshots").size() >= 2; }, 75000);
+  return QTest::qWaitFor([&] { return stage.service.journal(kScreenshots).size() >= 2; }, 75000);
 }
 
 QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow) {

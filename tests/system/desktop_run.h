@@ -161,6 +161,11 @@ bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name)
 // does not show.
 bool pickFirstProject(DesktopWindow& window, ScreenLayout& home);
 
+// From the welcome screen of a clean profile to a running session: the onboarding, the first project picked, Start
+// clicked and the start's first sample (its screenshots) at the service. Gives the home screen's layout, which follows
+// the window from there; none (with a warning) at the first step that does not come.
+std::unique_ptr<ScreenLayout> onboardAndStartTracking(DesktopStage& stage, DesktopWindow& window);
+
 // A minute's work in the running session on the home screen, on the clock's digits where a click changes nothing:
 // ten key presses, three clicks and two notches of the wheel, all through XTest; then waits for the sample that
 // closes the minute (the session's second screenshot at the service). False when input could not be sent or the

@@ -21,8 +21,6 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
-
 QByteArray fetch(const QString& url) {
   QNetworkAccessManager network;
   std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
@@ -46,15 +44,9 @@ class TestRecordedSession : public DesktopSuite {
     DesktopProgram program(stage().x, home.path(), service.origin());
     DesktopWindow window(stage().x);
     QVERIFY2(window.find(), "the window never showed");
-    ScreenLayout onboarding;
-    QVERIFY(walkThroughOnboarding(window, onboarding));
-    const auto homeLayout = stage().homeLayout();
+    const auto homeLayout = onboardAndStartTracking(stage(), window);
+    QVERIFY(homeLayout);
     ScreenLayout& layout = *homeLayout;
-    QVERIFY(pickFirstProject(window, layout));
-
-    QVERIFY(clickBoth(window, layout, "startTimerButton"));
-    // The first tick comes at once: a window only as long as the tick took, and a screenshot.
-    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
     QCOMPARE(service.activityWindows().size(), 1);
 
     QVERIFY(workAMinute(stage(), window, layout));

@@ -22,7 +22,6 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kScreenshots = QStringLiteral("/api/v1/me/tracking/screenshots");
 const QString kUninstallKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel");
 const QString kProgramFolder = QStringLiteral("AppData/Local/Programs/Vantrel");
 
@@ -55,15 +54,9 @@ class TestWineApp : public DesktopSuite {
                                         QStringLiteral("--service-origin"), service.origin()});
     DesktopWindow window(stage().x, DesktopWindow::kSameScreenOtherFontEngine);
     QVERIFY2(window.find(), "the window never showed");
-    ScreenLayout onboarding;
-    QVERIFY(walkThroughOnboarding(window, onboarding));
-    const auto homeLayout = stage().homeLayout();
+    const auto homeLayout = onboardAndStartTracking(stage(), window);
+    QVERIFY(homeLayout);
     ScreenLayout& layout = *homeLayout;
-    QVERIFY(pickFirstProject(window, layout));
-
-    QVERIFY(clickBoth(window, layout, "startTimerButton"));
-    // The first tick comes at once: a window only as long as the tick took, and a screenshot of every monitor.
-    QVERIFY(QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= 1; }, 20000));
 
     // Work into the window: the hooks see input to any program, and this one is the only program on the screen.
     QVERIFY(workAMinute(stage(), window, layout));
