@@ -430,7 +430,15 @@ QCoro::Task<> TrackerProvider::captureTick() {
   if (!stillRunning()) co_return;
 
   const QStringList files = co_await m_deps.screenshots.capture();
-  if (files.isEmpty() || !stillRunning()) co_return;
+  if (!stillRunning()) {
+    // Taken for a stretch that ended while it was on its way, it belongs to no session: gone at once, not left for
+    // the next start's purge, which may be days away.
+    if (self) {
+      for (const QString& file : files) m_deps.screenshots.folder().remove(file);
+    }
+    co_return;
+  }
+  if (files.isEmpty()) co_return;
   const QDateTime capturedAt = m_deps.clock.now();
   m_lastScreenshotAt = capturedAt;
   const QString appText = activeApp.value_or(QStringLiteral("null"));

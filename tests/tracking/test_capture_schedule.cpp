@@ -8,6 +8,7 @@
 #include "tracking/tracker_provider.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -176,6 +177,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     awaitTask(action == u"end" ? tracker().end() : tracker().pause());
     if (action == u"pause and resume") {
       m_native->holdCaptures = false;
+      m_app->time.advance(1s);  // a capture's files are named after the millisecond it began in
       awaitTask(tracker().resume());
       QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);  // the resumed stretch's own capture
     }
@@ -184,6 +186,10 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(uploads(), listed);
     QCOMPARE(tracker().screenshotCount(), listed);
     QCOMPARE(tracker().lastScreenshotAt().has_value(), listed > 0);
+    // The abandoned capture's files are gone at once; the resumed stretch's stay.
+    const QString abandoned = m_native->captureBases().first().chopped(4);
+    QVERIFY(!QFile::exists(abandoned + QStringLiteral("_mon0.png")));
+    if (listed > 0) QVERIFY(QFile::exists(m_native->captureBases().last().chopped(4) + QStringLiteral("_mon0.png")));
   }
 
   void windowsAreContiguousAndCarryTheCounts() {
