@@ -47,11 +47,11 @@ QCoro::Task<> StorageService::init() {
   const auto firstError = tryLoad();
   if (!firstError) co_return;
   const QString firstTrace = traceOf();
-  log(kTag, u"preferences store failed to load; deleting its files and trying again: " % *firstError, *firstError,
+  log(kTag, u"preferences store failed to load; moving its files aside and trying again: " % *firstError, *firstError,
       firstTrace);
   co_await reportError(*firstError, firstTrace);
 
-  deleteStoreFiles();
+  moveStoreFilesAside();
 
   const auto secondError = tryLoad();
   if (!secondError) co_return;
@@ -61,7 +61,7 @@ QCoro::Task<> StorageService::init() {
   co_await reportError(*secondError, secondTrace);
 }
 
-void StorageService::deleteStoreFiles() const {
+void StorageService::moveStoreFilesAside() const {
   try {
     const auto directory = m_paths.applicationSupportDirectory();
     if (!directory) throw NoSupportDirectory();
@@ -80,11 +80,17 @@ void StorageService::deleteStoreFiles() const {
       if (entry.isSymLink() || !entry.isFile()) continue;
       const QString name = entry.fileName();
       if (!name.startsWith(baseName) || !name.endsWith(u".json")) continue;
-      if (QFile::remove(entry.absoluteFilePath()))
-        log(kTag, u"deleted corrupt prefs file: " % entry.absoluteFilePath());
+      // Kept beside it under a name the store never reads: what it held (work not yet sent, say) may still be
+      // saved by hand.
+      const QString from = entry.absoluteFilePath();
+      int attempt = 1;
+      QString aside = from % u".unreadable";
+      while (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+        aside = from % u".unreadable-" % QString::number(++attempt);
+      if (QFile::rename(from, aside)) log(kTag, u"moved corrupt prefs file aside: " % from % u" to " % aside);
     }
   } catch (const std::exception& error) {
-    log(kTag, u"could not clear corrupt prefs store: " % QString::fromUtf8(error.what()));
+    log(kTag, u"could not move corrupt prefs store aside: " % QString::fromUtf8(error.what()));
   }
 }
 

@@ -14,8 +14,9 @@ class AppPaths;
 
 // The single key-value store of the app's small persistent state (tokens, sessions, flags).
 //
-// When the preferences file cannot be loaded it deletes the store's files and tries once more; when
-// that fails too the app runs on without a store: every read gives none and every write false.
+// When the preferences file cannot be loaded it moves the store's files aside (never deletes them: they may hold
+// work not yet sent) and tries once more with none; when that fails too the app runs on without a store: every read
+// gives none and every write false.
 class StorageService {
  public:
   explicit StorageService(const AppPaths& paths);
@@ -41,7 +42,8 @@ class StorageService {
   std::unique_ptr<PreferencesStore> loadStore() const;
   // Holds the loaded store; the error text when it cannot be loaded.
   std::optional<QString> tryLoad();
-  void deleteStoreFiles() const;
+  // Renames the store's own files (regular files named like the store's) to "<name>.unreadable", "-2", ...
+  void moveStoreFilesAside() const;
 
   const AppPaths& m_paths;
   std::unique_ptr<PreferencesStore> m_store;

@@ -145,7 +145,7 @@ class TestApplication : public QObject {
     vantrel::test::awaitTask(app.start());
 
     QCOMPARE(logs.count("preferences store failed to load"), 1);
-    QCOMPARE(logs.count("deleted corrupt prefs file: "), 1);
+    QCOMPARE(logs.count("moved corrupt prefs file aside: "), 1);
     QVERIFY(app.services().storage().hasStore());
     QVERIFY(!app.services().storage().containsKey("access_token"));
     QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());

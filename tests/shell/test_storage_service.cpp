@@ -20,8 +20,8 @@ namespace {
 
 const QString kRecoveryLine = QStringLiteral("preferences store failed to load");
 const QString kBeyondRepairLine = QStringLiteral("preferences store is beyond repair");
-const QString kDeletedLine = QStringLiteral("deleted corrupt prefs file: ");
-const QString kCouldNotClearLine = QStringLiteral("could not clear corrupt prefs store: ");
+const QString kMovedLine = QStringLiteral("moved corrupt prefs file aside: ");
+const QString kCouldNotMoveLine = QStringLiteral("could not move corrupt prefs store aside: ");
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -51,8 +51,10 @@ class TestStorageService : public QObject {
     QDir().mkpath(m_dir.path());
   }
 
-  void invalidJsonIsDeletedAndTheAppStartsSignedOut() {
-    writeFile(prefsFile(), "{\"vantrel.access_token\": \"abc\"");  // cut off mid-write
+  void invalidJsonIsMovedAsideAndTheAppStartsSignedOut() {
+    const QByteArray cutOff = "{\"vantrel.access_token\": \"abc\"";  // cut off mid-write
+    writeFile(prefsFile(), cutOff);
+    writeFile(prefsFile() + ".unreadable", "an earlier one");
     LogCapture logs;
     RecordingErrorReporter reports;
     FixedAppPaths paths(m_dir.path());
@@ -62,15 +64,22 @@ class TestStorageService : public QObject {
 
     QVERIFY(storage.hasStore());
     QCOMPARE(logs.count(kRecoveryLine), 1);
-    QCOMPARE(logs.count(kDeletedLine), 1);
-    QVERIFY(logs.contains(kDeletedLine + prefsFile()));
+    QCOMPARE(logs.count(kMovedLine), 1);
+    QVERIFY(logs.contains(kMovedLine + prefsFile() + " to " + prefsFile() + ".unreadable-2"));
     QCOMPARE(logs.count(kBeyondRepairLine), 0);
     QCOMPARE(reports.errors.size(), 1);
     QVERIFY(!storage.containsKey("access_token"));
     QVERIFY(!QFile::exists(prefsFile()));
+    // Nothing of either is lost.
+    QFile aside(prefsFile() + ".unreadable-2");
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), cutOff);
+    QFile earlier(prefsFile() + ".unreadable");
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier one"));
   }
 
-  void recoveryDeletesOnlyTheStoresOwnFiles() {
+  void recoveryMovesOnlyTheStoresOwnFilesAside() {
     writeFile(prefsFile(), "not json");
     writeFile(m_dir.filePath("vantrel_prefs_backup.json"), "{}");
     writeFile(m_dir.filePath("other.json"), "{}");
@@ -85,9 +94,11 @@ class TestStorageService : public QObject {
     StorageService storage(paths);
     vantrel::test::awaitTask(storage.init());
 
-    QCOMPARE(logs.count(kDeletedLine), 2);
+    QCOMPARE(logs.count(kMovedLine), 2);
     QVERIFY(!QFile::exists(prefsFile()));
     QVERIFY(!QFile::exists(m_dir.filePath("vantrel_prefs_backup.json")));
+    QVERIFY(QFile::exists(prefsFile() + ".unreadable"));
+    QVERIFY(QFile::exists(m_dir.filePath("vantrel_prefs_backup.json.unreadable")));
     QVERIFY(QFile::exists(m_dir.filePath("other.json")));
     QVERIFY(QFile::exists(m_dir.filePath("vantrel_prefs.json.bak")));
     QVERIFY(QFileInfo(m_dir.filePath("vantrel_prefs_link.json")).isSymLink());
@@ -108,8 +119,8 @@ class TestStorageService : public QObject {
     QVERIFY(!storage.hasStore());
     QCOMPARE(logs.count(kRecoveryLine), 1);
     QCOMPARE(logs.count(kBeyondRepairLine), 1);
-    QCOMPARE(logs.count(kDeletedLine), 0);
-    QCOMPARE(logs.count(kCouldNotClearLine), 0);
+    QCOMPARE(logs.count(kMovedLine), 0);
+    QCOMPARE(logs.count(kCouldNotMoveLine), 0);
     QCOMPARE(reports.errors.size(), 2);
 
     QVERIFY(!storage.containsKey("access_token"));
@@ -127,7 +138,7 @@ class TestStorageService : public QObject {
     StorageService storage(paths);
     vantrel::test::awaitTask(storage.init());
     QVERIFY(!storage.hasStore());
-    QVERIFY(logs.contains(kCouldNotClearLine + "Unable to get application support directory"));
+    QVERIFY(logs.contains(kCouldNotMoveLine + "Unable to get application support directory"));
   }
 
   void beforeInitItBehavesAsWithoutAStore() {
