@@ -22,19 +22,54 @@ OfflineSessionStore::Stored OfflineSessionStore::read() const {
     return stored;
   }
   m_decoded.reset();
+  Json array;
   try {
-    const Json array = JsonFields::parse(text->toUtf8());
+    array = JsonFields::parse(text->toUtf8());
     if (!array.is_array()) throw JsonReadError(std::string("expected an array, got ") + array.type_name());
-    const QDateTime now = m_clock.now();
-    for (const Json& element : array) stored.records.append(SessionRecord::fromJson(element, now));
-    m_decoded = Decoded{*text, stored.records, {}};
   } catch (const JsonReadError& error) {
     // The reader's errors name keys and types only; the stored text itself stays out of the log.
     log(kTag, u"offline sessions decode failed: " % QString::fromUtf8(error.what()));
-    stored.records.clear();
     stored.unreadable = *text;
+    return stored;
+  }
+  // One record that cannot be read goes aside on its own: the others are someone's work too, and replay.
+  const QDateTime now = m_clock.now();
+  Json unreadable = Json::array();
+  for (const Json& element : array) {
+    try {
+      stored.records.append(SessionRecord::fromJson(element, now));
+    } catch (const JsonReadError& error) {
+      log(kTag, u"offline sessions decode failed: " % QString::fromUtf8(error.what()));
+      unreadable.push_back(element);
+    }
+  }
+  giveEveryRecordItsOwnId(stored.records);
+  if (!unreadable.empty()) {
+    stored.unreadable = QString::fromStdString(unreadable.dump(-1, ' ', false, Json::error_handler_t::replace));
+  } else {
+    m_decoded = Decoded{*text, stored.records, {}};
   }
   return stored;
+}
+
+void OfflineSessionStore::giveEveryRecordItsOwnId(QList<SessionRecord>& records) {
+  // A value written by hand or by an older version may hold records without an id, or two under one: the replay
+  // removes a record by its id, so two under one would go as one. Each such record gets an id none holds, the same at
+  // every read of the same value, and kept from the next write on.
+  QSet<QString> taken;
+  for (const SessionRecord& record : records) taken.insert(record.localId);
+  QSet<QString> seen;
+  int next = 1;
+  for (SessionRecord& record : records) {
+    if (!record.localId.isEmpty() && !seen.contains(record.localId)) {
+      seen.insert(record.localId);
+      continue;
+    }
+    while (taken.contains(u"local_unnamed_" % QString::number(next))) ++next;
+    record.localId = u"local_unnamed_" % QString::number(next);
+    taken.insert(record.localId);
+    seen.insert(record.localId);
+  }
 }
 
 QList<SessionRecord> OfflineSessionStore::loadAll() const {

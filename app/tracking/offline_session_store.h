@@ -24,8 +24,9 @@ class StorageService;
 // store keeps what it last read or wrote, decoded, and each record's encoding, for as long as the stored value is
 // still that very text. Any other write to the key (another store) makes it read afresh.
 //
-// A stored value that cannot be read is not overwritten: it would take every session in it along. It is moved aside
-// under "offline_sessions_unreadable" (logged), and the store goes on from an empty list.
+// A stored value that cannot be read is not overwritten: it would take every session in it along. At the next write
+// it is moved aside under "offline_sessions_unreadable" (logged), and the store goes on from an empty list; a value
+// in which only some records cannot be read sets those aside, as an array of their own, and keeps the others.
 class OfflineSessionStore {
  public:
   static inline const QString kKey = QStringLiteral("offline_sessions");
@@ -49,10 +50,11 @@ class OfflineSessionStore {
  private:
   struct Stored {
     QList<SessionRecord> records;
-    // The stored text when it could not be read.
+    // The stored text when it could not be read; the records that could not be, as an array, when only some.
     std::optional<QString> unreadable;
   };
   Stored read() const;
+  static void giveEveryRecordItsOwnId(QList<SessionRecord>& records);
   // `changed`: the ids whose records differ from the ones read; the others' encodings are reused.
   QCoro::Task<> write(std::optional<QString> unreadable, QList<SessionRecord> records, QSet<QString> changed);
   QString encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const;

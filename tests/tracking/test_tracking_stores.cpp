@@ -254,6 +254,30 @@ class TestTrackingStores : public QObject {
     QVERIFY(m_store->storage.getString(kOfflineKey)->isSharedWith(before));
   }
 
+  // One record that cannot be read goes aside on its own; records without an id, or sharing one, get ids of their
+  // own, the same at every read, so that removing one never takes another with it.
+  void oneUnreadableRecordGoesAsideAloneAndEveryRecordHasItsOwnId() {
+    const QString unreadable = QStringLiteral(R"({"localId":"local_2","screenshots":[5]})");
+    const QString stored = u"[" % QStringLiteral(R"({"localId":"local_1","projectId":"p-1"})") % u',' % unreadable %
+                           u',' % QStringLiteral(R"({"projectId":"p-3"})") % u',' %
+                           QStringLiteral(R"({"localId":"local_1","projectId":"p-4"})") % u',' %
+                           QStringLiteral(R"({"localId":"","projectId":"p-5"})") % u']';
+    QVERIFY(awaitTask(m_store->storage.setString(kOfflineKey, stored)));
+    OfflineSessionStore store(m_store->storage, m_time);
+    const QStringList ids{"local_1", "local_unnamed_1", "local_unnamed_2", "local_unnamed_3"};
+    QCOMPARE(idsOf(store.loadAll()), ids);
+    QCOMPARE(idsOf(OfflineSessionStore(m_store->storage, m_time).loadAll()), ids);
+    QStringList projects;
+    for (const SessionRecord& record : store.loadAll()) projects << record.projectId;
+    QCOMPARE(projects, QStringList({"p-1", "p-3", "p-4", "p-5"}));
+
+    awaitTask(store.remove(QStringLiteral("local_unnamed_2")));
+    QCOMPARE(idsOf(store.loadAll()), QStringList({"local_1", "local_unnamed_1", "local_unnamed_3"}));
+    QCOMPARE(m_store->storage.getString(OfflineSessionStore::kUnreadableKey), u'[' % unreadable % u']');
+    QCOMPARE(idsOf(OfflineSessionStore(m_store->storage, m_time).loadAll()),
+             QStringList({"local_1", "local_unnamed_1", "local_unnamed_3"}));
+  }
+
   // The stored sessions are someone's unsent work: one that cannot be read is set aside, never written over.
   void damagedOfflineSessionsAreKeptAside_data() {
     QTest::addColumn<QString>("stored");
