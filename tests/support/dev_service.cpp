@@ -1,5 +1,7 @@
 #include "dev_service.h"
 
+#include "ends_with_the_test.h"
+
 #include <httplib.h>
 
 #include <QDeadlineTimer>
@@ -8,10 +10,6 @@
 #include <QUrl>
 
 #include <csignal>
-
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
 
 namespace vantrel::test {
 namespace {
@@ -56,11 +54,7 @@ void DevService::start(const Options& options) {
   } else {
     m_process.setStandardErrorFile(options.errorFile, QIODevice::Append);
   }
-#ifdef Q_OS_LINUX
-  // A test that crashes never runs its destructors; the service then ends with it instead of living on (and holding
-  // the test's error output open for whoever waits on it).
-  m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#endif
+  endWithTheTest(m_process);
   m_process.start(QStringLiteral(VANTREL_DEVSERVICE_PATH), arguments);
   if (!m_process.waitForStarted(kStartTimeoutMs)) {
     m_error = QStringLiteral("cannot start vantrel_devservice: ") + m_process.errorString();

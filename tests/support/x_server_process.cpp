@@ -1,5 +1,6 @@
 #include "x_server_process.h"
 
+#include "ends_with_the_test.h"
 #include "isolated_environment.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@ namespace vantrel::test {
 
 XServerProcess::XServerProcess(const QString& program, const QStringList& arguments) {
   m_server.setProcessChannelMode(QProcess::SeparateChannels);
+  endWithTheTest(m_server);
   m_server.start(program, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                       QStringLiteral("tcp"), QStringLiteral("-noreset")} +
                               arguments);

@@ -1,6 +1,7 @@
 #include "desktop_run.h"
 
 #include "await_task.h"
+#include "ends_with_the_test.h"
 #include "screens/all_set_screen.h"
 #include "screens/home_screen.h"
 #include "screens/intro_screen.h"
@@ -30,6 +31,7 @@ DesktopProgram::DesktopProgram(const QProcessEnvironment& environment, const QSt
   m_process.setProcessEnvironment(environment);
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   m_process.setStandardOutputFile(m_output.filePath("output.txt"));
+  endWithTheTest(m_process);
   m_process.start(command.first(), command.mid(1));
   // The test runs no event loop that would move the process out of its starting state.
   m_process.waitForStarted(10000);
@@ -66,6 +68,7 @@ QByteArray DesktopProgram::kill() {
 TrayHost::TrayHost(const XSession& x) {
   m_process.setProcessEnvironment(x.clientEnvironment());
   m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+  endWithTheTest(m_process);
   m_process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--SetDockType",
                              "false", "--SetPartialStrut", "false"});
