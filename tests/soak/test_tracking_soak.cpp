@@ -614,7 +614,11 @@ class TestTrackingSoak : public DevServiceSuite {
     QVERIFY(!pendingSamples().isEmpty());
     run(20s);
     const int submits = int(service().journal(kSubmit).size());
+    const int stopsFailed = logged(QStringLiteral("stop tracking failed: "));
     end();  // its stop meets a 401 too: the time log stays open on the service
+    // Only once that is settled does the user sign in again: a stop still on its way would otherwise wait for the
+    // new sign-in's token and go through with it (on a slow machine it did, and nothing stayed open).
+    runUntil([&] { return logged(QStringLiteral("stop tracking failed: ")) > stopsFailed; }, "the stop never failed");
     if (QTest::currentTestFailed()) return;
 
     stretch("the user signs out and in again, and submits: the kept work goes first, the submission is refused");
