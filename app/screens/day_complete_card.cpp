@@ -10,6 +10,7 @@
 #include "screens/widgets/icons.h"
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
+#include "tracking/session_sampler.h"
 #include "tracking/tracker_provider.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,11 @@ QString greetingFor(const std::optional<QString>& firstName) {
 
 }  // namespace
 
-DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const AuthProvider& auth, const UserProvider& user,
-                                 Actions actions, QWidget* parent)
+DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const SessionSampler& sampler,
+                                 const AuthProvider& auth, const UserProvider& user, Actions actions, QWidget* parent)
     : QWidget(parent),
       m_tracker(tracker),
+      m_sampler(sampler),
       m_auth(auth),
       m_user(user),
       m_greeting(new ElidedLabel(QString(), this)),
@@ -91,6 +93,7 @@ DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const AuthProvi
 
   // The controller announces every second of a running session; the profile changes hardly ever.
   connect(&m_tracker, &StateHolder::changed, this, &DayCompleteCard::renderFigures);
+  connect(&m_sampler, &SessionSampler::changed, this, &DayCompleteCard::renderFigures);
   connect(&m_auth, &StateHolder::changed, this, &DayCompleteCard::renderGreeting);
   connect(&m_user, &StateHolder::changed, this, &DayCompleteCard::renderGreeting);
   renderFigures();
@@ -107,7 +110,7 @@ void DayCompleteCard::renderGreeting() {
 
 void DayCompleteCard::renderFigures() {
   m_totalTime->setValue(m_tracker.lastSessionText());
-  m_screenshots->setValue(QString::number(m_tracker.screenshotCount()));
+  m_screenshots->setValue(QString::number(m_sampler.screenshots().size()));
 }
 
 }  // namespace vantrel

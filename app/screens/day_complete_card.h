@@ -12,6 +12,7 @@ class AppButton;
 class AuthProvider;
 class ElidedLabel;
 class FigureCard;
+class SessionSampler;
 class TrackerProvider;
 class UserProvider;
 
@@ -31,8 +32,8 @@ class DayCompleteCard : public QWidget {
   static constexpr int kIllustrationSide = 96;
   static constexpr int kRowHeight = 48;
 
-  DayCompleteCard(const TrackerProvider& tracker, const AuthProvider& auth, const UserProvider& user, Actions actions,
-                  QWidget* parent = nullptr);
+  DayCompleteCard(const TrackerProvider& tracker, const SessionSampler& sampler, const AuthProvider& auth,
+                  const UserProvider& user, Actions actions, QWidget* parent = nullptr);
 
   QString greeting() const;
   FigureCard* totalTime() const { return m_totalTime; }
@@ -45,6 +46,7 @@ class DayCompleteCard : public QWidget {
   void renderGreeting();
 
   const TrackerProvider& m_tracker;
+  const SessionSampler& m_sampler;
   const AuthProvider& m_auth;
   const UserProvider& m_user;
   ElidedLabel* m_greeting;

@@ -1,8 +1,9 @@
 #include "home_screen.h"
 
 #include "action_row.h"
-#include "app_context.h"
 #include "assets/asset_paths.h"
+#include "composition/app_context.h"
+#include "core/clock.h"
 #include "core/error_reporting.h"
 #include "day_complete_card.h"
 #include "desktop/tray_service.h"
@@ -22,8 +23,13 @@
 #include "settings_screen.h"
 #include "status_indicator.h"
 #include "sync_progress_card.h"
+#include "tracking/assigned_projects.h"
+#include "tracking/sampling_outbox.h"
+#include "tracking/session_sampler.h"
+#include "tracking/session_texts.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
+#include "tracking/unended_session.h"
 #include "unended_session_banner.h"
 
 #include <QHBoxLayout>
@@ -75,12 +81,12 @@ HomeScreen::HomeScreen(Navigator& navigator)
     : Screen(navigator),
       m_settings(
           ScreenParts::iconButton(Icon::Settings, Theme::kSecondaryText, QStringLiteral("Settings"), 22, 36, this)),
-      m_picker(new ProjectPicker(context().tracker, this, this)),
+      m_picker(new ProjectPicker(context().projects, this, this)),
       m_syncSlot(slot(QStringLiteral("syncProgressSlot"), this)),
       m_syncCard(new SyncProgressCard(m_syncSlot)),
       m_unendedSlot(slot(QStringLiteral("unendedSessionSlot"), this)),
       m_unended(new UnendedSessionBanner({
-                                             [this] { context().tracker.dismissUnendedSession(); },
+                                             [this] { context().unended.dismiss(); },
                                              [this] { startDetached(context().tracker.resumeUnendedSession(), kTag); },
                                              [this] { startDetached(context().tracker.endUnendedAndStartNew(), kTag); },
                                          },
@@ -89,6 +95,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
       m_status(new StatusIndicator(m_session)),
       m_clock(new SessionClock(m_session)),
       m_statusLine(new QLabel(m_session)),
+      m_waiting(new QLabel(this)),
       m_screenshotPanel(new LatestScreenshotPanel(m_session)),
       m_noProjects(new NoProjectsNotice(m_session)),
       m_recordingUnavailable(new RecordingUnavailableNotice(m_session)),
@@ -100,7 +107,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
                               },
                               m_session)),
       m_dayCompleteArea(new QWidget(this)),
-      m_dayComplete(new DayCompleteCard(context().tracker, context().auth, context().user,
+      m_dayComplete(new DayCompleteCard(context().tracker, context().sampler, context().auth, context().user,
                                         {
                                             [this] { startDetached(context().tracker.submitTimesheet(), kTag); },
                                             [this] { startDetached(context().tracker.resumeAfterDayComplete(), kTag); },
@@ -174,6 +181,14 @@ HomeScreen::HomeScreen(Navigator& navigator)
   complete->addWidget(m_dayComplete);
   complete->addStretch(2);
 
+  m_waiting->setObjectName(QStringLiteral("waitingNotice"));
+  m_waiting->setFont(Theme::font(12));
+  m_waiting->setAlignment(Qt::AlignCenter);
+  m_waiting->setWordWrap(true);
+  m_waiting->setContentsMargins(kSide, 6, kSide, 6);
+  Theme::setTextColor(m_waiting, Theme::kAmber);
+  m_waiting->hide();
+
   m_figures->setObjectName(QStringLiteral("figuresRow"));
 
   auto* column = new QVBoxLayout(this);
@@ -186,11 +201,17 @@ HomeScreen::HomeScreen(Navigator& navigator)
   column->addWidget(m_unendedSlot);
   column->addWidget(m_session, 1);
   column->addWidget(m_dayCompleteArea, 1);
+  column->addWidget(m_waiting);
   column->addWidget(ScreenParts::divider(this));
   column->addWidget(m_figures);
 
   connect(&context().tracker, &StateHolder::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().sync, &SyncManager::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().projects, &StateHolder::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().sampler, &SessionSampler::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().outbox, &SamplingOutbox::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().unended, &UnendedSession::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().outbox, &SamplingOutbox::closingRefused, this, &HomeScreen::showMessage);
   render();
 }
 
@@ -199,7 +220,7 @@ HomeScreen::~HomeScreen() = default;
 void HomeScreen::onFirstFrame() {
   // Each goes its own way: none waits for another, and the projects arrive while the window grows.
   context().tray.lockWindowSize(kWindowSize);
-  startDetached(context().tracker.fetchProjects(), kTag);
+  startDetached(context().projects.fetch(), kTag);
   startDetached(context().tracker.trySync(), kTag);
 }
 
@@ -227,6 +248,8 @@ bool HomeScreen::event(QEvent* event) {
 
 void HomeScreen::render() {
   const TrackerProvider& tracker = context().tracker;
+  const AssignedProjects& projects = context().projects;
+  const SessionSampler& sampler = context().sampler;
   const TimerStatus status = tracker.status();
   if (status != m_shownStatus) applyStatus(status);
 
@@ -234,30 +257,39 @@ void HomeScreen::render() {
   const SyncProgress& sync = context().sync.progress();
   if (sync.isSyncing) m_syncCard->render(sync);
   m_syncSlot->setVisible(sync.isSyncing);
-  m_unendedSlot->setVisible(tracker.hasUnendedSession());
-  m_unended->setBusy(tracker.unendedActionBusy());
+  m_unendedSlot->setVisible(context().unended.isOffered());
+  m_unended->setBusy(context().unended.isBusy());
+  const SamplingOutbox& outbox = context().outbox;
+  const std::optional<QString> waiting = SessionTexts::waiting(outbox.waitingSamples(), outbox.waitingStops(),
+                                                               outbox.waitingSubmissions(), outbox.holdup());
+  m_waiting->setVisible(waiting.has_value());
+  if (waiting) setTextIfChanged(m_waiting, *waiting);
 
   // The day-complete card follows the controller itself.
+  const std::optional<QString> latest =
+      sampler.screenshots().isEmpty() ? std::nullopt : std::optional(sampler.screenshots().last());
   if (status != TimerStatus::completed) {
     m_clock->setText(tracker.elapsedText());
     setTextIfChanged(m_statusLine, tracker.statusLine());
     const bool running = status == TimerStatus::active || status == TimerStatus::paused;
     if (running) {
-      const std::optional<QString> age = tracker.lastScreenshotAgeText();
-      m_screenshotPanel->setAgeText(status == TimerStatus::active && age ? *age : QStringLiteral("\u2014"));
-      m_screenshotPanel->setScreenshot(tracker.latestScreenshot());
+      const std::optional<QDateTime>& shotAt = sampler.lastScreenshotAt();
+      m_screenshotPanel->setAgeText(status == TimerStatus::active && shotAt
+                                        ? SessionTexts::age(std::chrono::seconds(shotAt->secsTo(context().clock.now())))
+                                        : QStringLiteral("\u2014"));
+      m_screenshotPanel->setScreenshot(latest);
     }
     // A list that failed to load is no sign that none is assigned: the open drop-down says what went wrong.
-    m_noProjects->setVisible(status == TimerStatus::idle && tracker.projectsLoaded() && !tracker.hasProjects() &&
-                             !tracker.projectsError());
-    m_recordingUnavailable->setVisible(tracker.recordingUnavailable());
+    m_noProjects->setVisible(status == TimerStatus::idle && projects.isLoaded() && projects.isEmpty() &&
+                             !projects.loadError());
+    m_recordingUnavailable->setVisible(sampler.recordingUnavailable());
     // The notice takes the place of a screenshot panel that would only ever stay empty.
-    m_screenshotPanel->setVisible(running && !(tracker.recordingUnavailable() && !tracker.latestScreenshot()));
-    const std::optional<Project>& selected = tracker.selectedProject();
+    m_screenshotPanel->setVisible(running && !(sampler.recordingUnavailable() && !latest));
+    const std::optional<Project>& selected = projects.selected();
     m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
   }
   m_figures->setToday(tracker.todayText());
-  m_figures->setScreenshots(tracker.screenshotCount());
+  m_figures->setScreenshots(int(sampler.screenshots().size()));
 }
 
 void HomeScreen::applyStatus(TimerStatus status) {
@@ -277,18 +309,11 @@ void HomeScreen::startTracking() {
 QCoro::Task<> HomeScreen::runStart(HomeScreen* screen) {
   QPointer<HomeScreen> self(screen);
   TrackerProvider& tracker = screen->context().tracker;
-  // The controller keeps its error until it has another, so an error state afterwards may be an old one. Every
-  // start that gets anywhere announces it; one that announced nothing did nothing (a start already on its way)
-  // and has nothing to say.
-  auto announced = std::make_shared<bool>(false);
-  const QMetaObject::Connection watch =
-      connect(&tracker, &StateHolder::changed, screen, [announced] { *announced = true; });
-  co_await tracker.start();
-  disconnect(watch);
+  using Result = TrackerProvider::StartResult;
+  const Result result = co_await tracker.start();
   if (!self || !self->isCurrent()) co_return;
-  // A start that opened a session, or met an unended one (its banner says so), is no failure to report.
-  const bool stillStopped = tracker.status() == TimerStatus::idle || tracker.status() == TimerStatus::completed;
-  if (*announced && stillStopped && !tracker.hasUnendedSession() && tracker.state() == ViewState::Error) {
+  // A start that opened a session, met an unended one (its banner says so) or was one too many has nothing to report.
+  if (result == Result::NoProject || result == Result::ReplayRunning || result == Result::Failed) {
     self->showMessage(tracker.errorMessage());
   }
 }

@@ -50,6 +50,8 @@ class HomeScreen : public Screen {
   SyncProgressCard* syncProgress() const { return m_syncCard; }
   FiguresRow* figures() const { return m_figures; }
   UnendedSessionBanner* unendedBanner() const { return m_unended; }
+  // What waits to be sent and why; hidden while the service takes everything.
+  QLabel* waitingNotice() const { return m_waiting; }
 
  protected:
   void onFirstFrame() override;
@@ -77,6 +79,7 @@ class HomeScreen : public Screen {
   StatusIndicator* m_status;
   SessionClock* m_clock;
   QLabel* m_statusLine;
+  QLabel* m_waiting;
   LatestScreenshotPanel* m_screenshotPanel;
   NoProjectsNotice* m_noProjects;
   RecordingUnavailableNotice* m_recordingUnavailable;

@@ -1,7 +1,7 @@
 #include "monitoring_disclosure_screen.h"
 
-#include "app_context.h"
 #include "assets/asset_paths.h"
+#include "composition/app_context.h"
 #include "core/error_reporting.h"
 #include "home_screen.h"
 #include "monitoring_info_flag.h"

@@ -1,6 +1,6 @@
 #include "permissions_screen.h"
 
-#include "app_context.h"
+#include "composition/app_context.h"
 #include "core/error_reporting.h"
 #include "desktop/permission_provider.h"
 #include "home_screen.h"

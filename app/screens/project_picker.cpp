@@ -4,7 +4,7 @@
 #include "screens/widgets/icons.h"
 #include "screens/widgets/spinner.h"
 #include "screens/widgets/theme.h"
-#include "tracking/tracker_provider.h"
+#include "tracking/assigned_projects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,9 +146,9 @@ QString nameOf(const Project& project) {
 
 }  // namespace
 
-ProjectPicker::ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* parent)
+ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget* parent)
     : QWidget(parent),
-      m_tracker(tracker),
+      m_projects(projects),
       m_host(host),
       m_name(new ClampedText(QString(), 2, this)),
       m_scrim(new Scrim([this] { setOpen(false); }, host)),
@@ -197,7 +197,7 @@ ProjectPicker::ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* p
   m_search->setStyleSheet(kSearchStyle);
   m_search->addAction(Icons::icon(Icon::Search, Theme::kDimText), QLineEdit::LeadingPosition);
   m_search->installEventFilter(this);
-  connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_tracker.setSearchQuery(text); });
+  connect(m_search, &QLineEdit::textChanged, this, &ProjectPicker::renderDropDown);
 
   m_spinnerBox->setObjectName(QStringLiteral("projectsLoading"));
   m_spinnerBox->setFixedHeight(56);
@@ -247,7 +247,7 @@ void ProjectPicker::render() {
 }
 
 void ProjectPicker::renderField() {
-  const std::optional<Project>& selected = m_tracker.selectedProject();
+  const std::optional<Project>& selected = m_projects.selected();
   if (selected) {
     m_name->setText(nameOf(*selected));
     m_name->setColor(Theme::kText);
@@ -258,9 +258,10 @@ void ProjectPicker::renderField() {
 }
 
 void ProjectPicker::renderDropDown() {
-  const bool loading = m_tracker.projectsLoading();
-  const std::optional<QString>& error = m_tracker.projectsError();
-  const QList<Project> projects = loading || error ? QList<Project>() : m_tracker.filteredProjects();
+  const bool loading = m_projects.isLoading();
+  const std::optional<QString>& error = m_projects.loadError();
+  const QList<Project> projects =
+      loading || error ? QList<Project>() : AssignedProjects::matching(m_projects.projects(), m_search->text());
   QString message;
   if (!loading) {
     if (error) {
@@ -273,7 +274,7 @@ void ProjectPicker::renderDropDown() {
   m_message->setVisible(!message.isEmpty());
   if (m_message->text() != message) m_message->setText(message);
   m_scroll->setVisible(!projects.isEmpty());
-  const std::optional<Project>& selected = m_tracker.selectedProject();
+  const std::optional<Project>& selected = m_projects.selected();
   showRows(projects, selected ? selected->id : std::nullopt);
   place();
 }
@@ -302,7 +303,7 @@ void ProjectPicker::showRows(const QList<Project>& projects, const std::optional
 }
 
 void ProjectPicker::choose(const Project& project) {
-  m_tracker.selectProject(project);
+  m_projects.select(project);
   setOpen(false);
 }
 
@@ -320,11 +321,10 @@ void ProjectPicker::setOpen(bool open) {
     if (m_scrim->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::PopupFocusReason);
     m_scrim->hide();
     {
-      // One call empties the controller's search, not one for the field and another for the rule.
+      // The list is drawn afresh when the picker opens again.
       const QSignalBlocker quiet(m_search);
       m_search->clear();
     }
-    m_tracker.setSearchQuery(QString());
   }
   turnArrow(open ? 180.0 : 0.0);
   update();

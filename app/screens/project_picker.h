@@ -18,7 +18,7 @@ namespace vantrel {
 
 class ClampedText;
 class Spinner;
-class TrackerProvider;
+class AssignedProjects;
 
 // The field that names the project the next session is tracked on, and the searchable list it drops down to
 // choose another. It keeps no project state of its own: the controller holds the list, the search text and the
@@ -34,7 +34,7 @@ class ProjectPicker : public QWidget {
   static constexpr int kListMaxHeight = 220;
   static constexpr int kArrowTurnMs = 150;
 
-  ProjectPicker(TrackerProvider& tracker, QWidget* host, QWidget* parent = nullptr);
+  ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget* parent = nullptr);
   ~ProjectPicker() override;
 
   void render();
@@ -71,7 +71,7 @@ class ProjectPicker : public QWidget {
   void place();
   void turnArrow(qreal to);
 
-  TrackerProvider& m_tracker;
+  AssignedProjects& m_projects;
   QPointer<QWidget> m_host;
   bool m_open = false;
   qreal m_rotation = 0;

@@ -4,7 +4,7 @@
 #include "account/user_local_storage.h"
 #include "account/user_provider.h"
 #include "account_card.h"
-#include "app_context.h"
+#include "composition/app_context.h"
 #include "core/error_reporting.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
@@ -101,6 +101,8 @@ void SettingsScreen::goBack() {
 void SettingsScreen::logOut() {
   if (m_loggingOut) return;
   m_loggingOut = true;
+  // The session's end may take a few seconds to reach the service.
+  m_logOut->setLoading(true);
   startDetached(runLogOut(this), kTag);
 }
 
@@ -108,11 +110,10 @@ QCoro::Task<> SettingsScreen::runLogOut(SettingsScreen* screen) {
   QPointer<SettingsScreen> self(screen);
   AppContext& context = screen->context();
   TrackerProvider& tracker = context.tracker;
-  // The stop request goes with the token still stored, and nobody waits for it: the screen moves on at once, and a
-  // stop that fails is the controller's to log.
-  if (tracker.status() == TimerStatus::active || tracker.status() == TimerStatus::paused) {
-    startDetached(tracker.end(), kTag);
-  }
+  // The session's stop goes with the token still stored: the sign-out waits for it (bounded), and what the service
+  // did not take waits for this user's next sign-in.
+  co_await tracker.endForSignOut();
+  if (!self) co_return;
   co_await context.userLocalStorage.clearAuthSession();
   if (!self || !self->isCurrent()) co_return;
   self->navigator().clearAndShow<WelcomeScreen>(Transition::FadeIn);

@@ -1,8 +1,8 @@
 #include "sign_in_waiting_screen.h"
 
 #include "account/auth_provider.h"
-#include "app_context.h"
 #include "assets/asset_paths.h"
+#include "composition/app_context.h"
 #include "core/clock.h"
 #include "core/error_reporting.h"
 #include "core/timers.h"

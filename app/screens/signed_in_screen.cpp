@@ -1,8 +1,8 @@
 #include "signed_in_screen.h"
 
 #include "account/auth_provider.h"
-#include "app_context.h"
 #include "assets/asset_paths.h"
+#include "composition/app_context.h"
 #include "core/timers.h"
 #include "permissions_screen.h"
 #include "screens/widgets/navigator.h"

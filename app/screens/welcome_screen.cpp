@@ -1,8 +1,8 @@
 #include "welcome_screen.h"
 
 #include "account/auth_provider.h"
-#include "app_context.h"
 #include "assets/asset_paths.h"
+#include "composition/app_context.h"
 #include "core/error_reporting.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"

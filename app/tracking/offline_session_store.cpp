@@ -76,13 +76,6 @@ QList<SessionRecord> OfflineSessionStore::loadAll() const {
   return read().records;
 }
 
-QCoro::Task<> OfflineSessionStore::saveAll(QList<SessionRecord> records) {
-  const std::optional<QString> unreadable = read().unreadable;
-  QSet<QString> all;
-  for (const SessionRecord& record : records) all.insert(record.localId);
-  co_await write(unreadable, std::move(records), all);
-}
-
 QString OfflineSessionStore::encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const {
   QHash<QString, QByteArray> kept = m_decoded ? m_decoded->encoded : QHash<QString, QByteArray>();
   QHash<QString, QByteArray> encoded;
@@ -110,8 +103,8 @@ QString OfflineSessionStore::encode(const QList<SessionRecord>& records, const Q
   return m_decoded->text;
 }
 
-QCoro::Task<> OfflineSessionStore::write(std::optional<QString> unreadable, QList<SessionRecord> records,
-                                         QSet<QString> changed) {
+QCoro::Task<bool> OfflineSessionStore::write(std::optional<QString> unreadable, QList<SessionRecord> records,
+                                             QSet<QString> changed) {
   QList<PreferencesStore::Change> changes{{kKey, encode(records, changed)}};
   // Sessions that could not be read are still someone's work: they go aside, never under the new list.
   if (unreadable) {
@@ -120,10 +113,10 @@ QCoro::Task<> OfflineSessionStore::write(std::optional<QString> unreadable, QLis
     changes.append({aside, *unreadable});
     log(kTag, u"unreadable offline sessions kept under " % aside);
   }
-  co_await m_storage.write(std::move(changes));
+  co_return co_await m_storage.write(std::move(changes));
 }
 
-QCoro::Task<> OfflineSessionStore::upsert(SessionRecord record) {
+QCoro::Task<bool> OfflineSessionStore::upsert(SessionRecord record) {
   Stored stored = read();
   QList<SessionRecord> records = stored.records;
   const auto same = std::find_if(records.begin(), records.end(),
@@ -134,15 +127,15 @@ QCoro::Task<> OfflineSessionStore::upsert(SessionRecord record) {
   } else {
     records.append(std::move(record));
   }
-  co_await write(stored.unreadable, std::move(records), changed);
+  co_return co_await write(stored.unreadable, std::move(records), changed);
 }
 
-QCoro::Task<> OfflineSessionStore::remove(QString localId) {
+QCoro::Task<bool> OfflineSessionStore::remove(QString localId) {
   Stored stored = read();
   QList<SessionRecord> records = stored.records;
   records.removeIf([&localId](const SessionRecord& record) { return record.localId == localId; });
   const QSet<QString> unchanged;
-  co_await write(stored.unreadable, std::move(records), unchanged);
+  co_return co_await write(stored.unreadable, std::move(records), unchanged);
 }
 
 QList<SessionRecord> OfflineSessionStore::pending() const {

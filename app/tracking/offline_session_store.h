@@ -16,13 +16,14 @@ namespace vantrel {
 class Clock;
 class StorageService;
 
-// The sessions recorded without the service, under "offline_sessions" as one JSON array in the order they began.
-// Every operation reads the stored value, changes it and writes it back whole, so two stores over the same storage
-// never disagree.
+// The sessions recorded without the service, under "offline_sessions" as one JSON array in the order they began. The
+// app keeps one store, shared by the recording and the replay; every operation reads the stored value, changes it and
+// writes it back whole.
 //
 // Reading and writing the whole list would cost the UI thread milliseconds per tick once many sessions wait: the
 // store keeps what it last read or wrote, decoded, and each record's encoding, for as long as the stored value is
-// still that very text. Any other write to the key (another store) makes it read afresh.
+// still that very text. A sign-in of another account exchanges the value under it (work is held per account), and
+// the next read then reads afresh.
 //
 // A stored value that cannot be read is not overwritten: it would take every session in it along. At the next write
 // it is moved aside under "offline_sessions_unreadable" (logged), and the store goes on from an empty list; a value
@@ -35,10 +36,10 @@ class OfflineSessionStore {
   OfflineSessionStore(StorageService& storage, const Clock& clock) : m_storage(storage), m_clock(clock) {}
 
   QList<SessionRecord> loadAll() const;
-  QCoro::Task<> saveAll(QList<SessionRecord> records);
+  // Each write gives whether the preferences file holding it was written.
   // Replaces the first record with the same localId, or appends it.
-  QCoro::Task<> upsert(SessionRecord record);
-  QCoro::Task<> remove(QString localId);
+  QCoro::Task<bool> upsert(SessionRecord record);
+  QCoro::Task<bool> remove(QString localId);
   // The records waiting for a replay ("pendingSync", or "syncing" when a replay was cut short), in stored order.
   QList<SessionRecord> pending() const;
   bool hasPending() const { return !pending().isEmpty(); }
@@ -56,7 +57,7 @@ class OfflineSessionStore {
   Stored read() const;
   static void giveEveryRecordItsOwnId(QList<SessionRecord>& records);
   // `changed`: the ids whose records differ from the ones read; the others' encodings are reused.
-  QCoro::Task<> write(std::optional<QString> unreadable, QList<SessionRecord> records, QSet<QString> changed);
+  QCoro::Task<bool> write(std::optional<QString> unreadable, QList<SessionRecord> records, QSet<QString> changed);
   QString encode(const QList<SessionRecord>& records, const QSet<QString>& changed) const;
 
   struct Decoded {

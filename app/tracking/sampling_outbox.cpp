@@ -4,18 +4,25 @@
 #include "api/http_client_error.h"
 #include "core/clock.h"
 #include "core/date_time_forms.h"
+#include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/outcome.h"
+#include "core/signal_wait.h"
 #include "shell/storage_service.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace vantrel {
 namespace {
 
-const QString kTag = QStringLiteral("SamplingOutbox");
+// The tracker's lines keep one tag, whichever of its parts writes them: a reader of the log filters by it.
+const QString kTag = QStringLiteral("TrackerProvider");
+const QString kWindowFailed = QStringLiteral("submit activities failed: ");
+const QString kScreenshotFailed = QStringLiteral("upload screenshot failed: ");
+const QString kStopFailed = QStringLiteral("stop tracking failed: ");
+const QString kSubmitFailed = QStringLiteral("submit timesheet failed: ");
 
 Json windowJson(const QString& timeLogId, const ActivityWindow& window) {
   return Json{{"timeLogId", timeLogId.toStdString()}, {"window", window.toJson()}};
@@ -50,23 +57,80 @@ bool SamplingOutbox::worthRetrying(const StepFailure& failure) {
   return failure.errorAs<HttpClientError>().has_value();
 }
 
-void SamplingOutbox::keepWindow(const QString& timeLogId, const ActivityWindow& window) {
+QCoro::Task<bool> SamplingOutbox::sendWindow(QString timeLogId, ActivityWindow window) {
   Pending pending = load();
   pending.windows.append({timeLogId, window});
   trimOldest(pending.windows, "activity windows");
-  save(pending);
+  const QPointer<SamplingOutbox> self(this);
+  const bool kept = co_await save(pending);
+  if (self) sendSoon();
+  co_return kept;
 }
 
-void SamplingOutbox::keepScreenshot(const ScreenshotUpload& upload) {
+QCoro::Task<bool> SamplingOutbox::sendScreenshot(ScreenshotUpload upload) {
   Pending pending = load();
   pending.screenshots.append(upload);
   trimOldest(pending.screenshots, "screenshots");
-  save(pending);
+  const QPointer<SamplingOutbox> self(this);
+  const bool kept = co_await save(pending);
+  if (self) sendSoon();
+  co_return kept;
 }
 
-bool SamplingOutbox::isEmpty() const {
+QCoro::Task<bool> SamplingOutbox::close(QString timeLogId, bool stop, bool submit) {
+  Pending pending = load();
+  const auto same = std::find_if(pending.closings.begin(), pending.closings.end(),
+                                 [&timeLogId](const Closing& closing) { return closing.timeLogId == timeLogId; });
+  if (same == pending.closings.end()) {
+    pending.closings.append(Closing{timeLogId, stop, submit});
+  } else {
+    same->stop = same->stop || stop;
+    same->submit = same->submit || submit;
+  }
+  const QPointer<SamplingOutbox> self(this);
+  const bool kept = co_await save(pending);
+  if (self) sendSoon();
+  co_return kept;
+}
+
+void SamplingOutbox::holdStops(bool held) {
+  if (held == m_stopsHeld) return;
+  m_stopsHeld = held;
+  if (!held) sendSoon();
+}
+
+QCoro::Task<> SamplingOutbox::dropStops() {
+  Pending pending = load();
+  bool dropped = false;
+  for (Closing& closing : pending.closings) dropped = std::exchange(closing.stop, false) || dropped;
+  pending.closings.removeIf([](const Closing& closing) { return !closing.stop && !closing.submit; });
+  if (dropped) co_await save(pending);
+}
+
+void SamplingOutbox::sendSoon() {
+  // What came in while a round runs may come after the entry the round fails at: a round goes again for it.
+  if (m_sending) {
+    m_sendAgain = true;
+    return;
+  }
   const Pending pending = load();
-  return pending.windows.isEmpty() && pending.screenshots.isEmpty();
+  if (pending.windows.isEmpty() && pending.screenshots.isEmpty() && pending.closings.isEmpty()) return;
+  startDetached(sendAll(), kTag);
+}
+
+QCoro::Task<> SamplingOutbox::sendWithin(Timers& timers, std::chrono::milliseconds bound) {
+  sendSoon();
+  if (m_sending) co_await signalWithin(this, &SamplingOutbox::roundEnded, timers, bound);
+}
+
+void SamplingOutbox::count(const Pending& pending) const {
+  Waiting waiting;
+  waiting.samples = int(pending.windows.size() + pending.screenshots.size());
+  for (const Closing& closing : pending.closings) {
+    waiting.stops += closing.stop ? 1 : 0;
+    waiting.submissions += closing.submit ? 1 : 0;
+  }
+  m_waiting = waiting;
 }
 
 QSet<QString> SamplingOutbox::files() const {
@@ -78,50 +142,105 @@ QSet<QString> SamplingOutbox::files() const {
 QCoro::Task<> SamplingOutbox::sendAll() {
   if (m_sending) co_return;
   m_sending = true;
+  emit changed();
   const QPointer<SamplingOutbox> self(this);
-  for (;;) {
-    const Pending pending = load();
-    if (!pending.windows.isEmpty()) {
-      const auto [timeLogId, window] = pending.windows.first();
-      QList<ActivityWindow> windows{window};
-      const auto sent = co_await attempt(m_api.sendActivities(timeLogId, std::move(windows)));
-      if (!self) co_return;
-      if (!sent && worthRetrying(sent)) break;
-      if (!sent) log(kTag, u"pending activity window dropped: " % sent.error());
-      removeWindow(timeLogId, window);
-    } else if (!pending.screenshots.isEmpty()) {
-      const ScreenshotUpload upload = pending.screenshots.first();
-      if (QFileInfo(upload.filePath).isFile()) {
-        const auto sent = co_await attempt(m_api.uploadScreenshot(upload));
-        if (!self) co_return;
-        if (!sent && worthRetrying(sent)) break;
-        if (!sent) log(kTag, u"pending screenshot dropped: " % sent.error());
-      } else {
-        log(kTag, u"pending screenshot dropped: its file is gone: " % upload.filePath);
-      }
-      removeScreenshot(upload.filePath);
-    } else {
-      break;
-    }
+  // Whatever ends the round (a failure no one expected included), the next one may start.
+  const auto roundOver = qScopeGuard([this, self] {
+    if (!self) return;
+    m_sending = false;
+    emit changed();
+    emit roundEnded();
+    if (std::exchange(m_sendAgain, false)) sendSoon();
+  });
+  while (co_await sendOldest()) {
+    if (!self) co_return;
   }
-  m_sending = false;
-  emit sendingEnded();
 }
 
-QCoro::Task<> SamplingOutbox::sendAllWhenFree() {
-  while (m_sending) co_await qCoro(this, &SamplingOutbox::sendingEnded);
-  co_await sendAll();
+QCoro::Task<bool> SamplingOutbox::sendOldest() {
+  const QPointer<SamplingOutbox> self(this);
+  const Pending pending = load();
+  // A stop goes first: until the service has it, the time log counts hours no one works.
+  const auto stop = std::find_if(pending.closings.begin(), pending.closings.end(),
+                                 [this](const Closing& closing) { return closing.stop && !m_stopsHeld; });
+  if (stop != pending.closings.end()) {
+    const QString timeLogId = stop->timeLogId;
+    const auto stopped = co_await attempt(m_api.stop());
+    if (!self || !goesOn(stopped, kStopFailed)) co_return false;
+    // Refused: the service has no open time log, so it is stopped already.
+    co_await closed(timeLogId, false);
+    co_return self != nullptr;
+  }
+  if (!pending.windows.isEmpty()) {
+    const QString timeLogId = pending.windows.first().first;
+    const ActivityWindow window = pending.windows.first().second;
+    QList<ActivityWindow> windows{window};
+    const auto sent = co_await attempt(m_api.sendActivities(timeLogId, std::move(windows)));
+    if (!self || !goesOn(sent, kWindowFailed)) co_return false;
+    co_await removeWindow(timeLogId, window);
+    co_return self != nullptr;
+  }
+  if (!pending.screenshots.isEmpty()) {
+    const ScreenshotUpload upload = pending.screenshots.first();
+    if (QFileInfo(upload.filePath).isFile()) {
+      const auto sent = co_await attempt(m_api.uploadScreenshot(upload));
+      if (!self || !goesOn(sent, kScreenshotFailed)) co_return false;
+      if (!sent.failed()) emit screenshotTaken(upload.filePath);
+    } else {
+      log(kTag, u"pending screenshot dropped: its file is gone: " % upload.filePath);
+    }
+    co_await removeScreenshot(upload.filePath);
+    co_return self != nullptr;
+  }
+  // A submission goes last, once its stop and its samples have: the service takes no sample of a submitted time log,
+  // and refuses to submit one still counting.
+  const auto submission = std::find_if(pending.closings.begin(), pending.closings.end(),
+                                       [](const Closing& closing) { return closing.submit && !closing.stop; });
+  if (submission == pending.closings.end()) co_return false;
+  const QString timeLogId = submission->timeLogId;
+  const auto sent = co_await attempt(m_api.submit(timeLogId));
+  if (!self || !goesOn(sent, kSubmitFailed)) co_return false;
+  if (sent.failed()) emit closingRefused(u"Vantrel did not take the timesheet: " % sent.error());
+  co_await closed(timeLogId, true);
+  co_return self != nullptr;
+}
+
+bool SamplingOutbox::goesOn(const StepFailure& failure, const QString& what) {
+  if (!failure.failed()) {
+    // The service takes them again: nothing holds the rest back.
+    if (m_holdup) {
+      m_holdup.reset();
+      emit changed();
+    }
+    return true;
+  }
+  log(kTag, what % failure.error(), failure.error(), failure.trace());
+  if (worthRetrying(failure)) {
+    const QString holdup = failure.errorAs<HttpClientError>() ? QStringLiteral("Vantrel can't be reached")
+                                                              : QStringLiteral("Vantrel can't take them yet");
+    if (m_holdup != holdup) {
+      m_holdup = holdup;
+      emit changed();
+    }
+    return false;
+  }
+  log(kTag, QStringLiteral("the service refused it for good: not sent again"));
+  return true;
 }
 
 SamplingOutbox::Pending SamplingOutbox::load() const {
   Pending pending;
   const auto stored = m_storage.getString(kKey);
-  if (!stored || stored->isEmpty()) return pending;
+  if (!stored || stored->isEmpty()) {
+    count(pending);
+    return pending;
+  }
   Json value;
   try {
     value = JsonFields::parseObject(stored->toUtf8());
   } catch (const std::exception&) {
     log(kTag, QStringLiteral("pending samples decode failed: unreadable value"));
+    count(pending);
     return pending;
   }
   const QDateTime now = m_clock.now();
@@ -152,41 +271,74 @@ SamplingOutbox::Pending SamplingOutbox::load() const {
       }
     }
   }
+  if (const Json* closings = JsonFields::optionalArray(value, "closings")) {
+    for (const Json& entry : *closings) {
+      try {
+        JsonFields::requireObject(entry, "a pending closing");
+        Closing closing{JsonFields::string(entry, "timeLogId", QString()), JsonFields::boolean(entry, "stop", false),
+                        JsonFields::boolean(entry, "submit", false)};
+        if (!closing.timeLogId.isEmpty() && (closing.stop || closing.submit)) pending.closings.append(closing);
+      } catch (const std::exception&) {
+        log(kTag, QStringLiteral("a pending closing could not be read"));
+      }
+    }
+  }
+  count(pending);
   return pending;
 }
 
-void SamplingOutbox::save(const Pending& pending) {
-  if (pending.windows.isEmpty() && pending.screenshots.isEmpty()) {
-    m_storage.remove(kKey);
-    return;
+QCoro::Task<bool> SamplingOutbox::save(const Pending& pending) {
+  count(pending);
+  // The stored value changes at once; the task completes when the file holding it is written.
+  emit changed();
+  if (pending.windows.isEmpty() && pending.screenshots.isEmpty() && pending.closings.isEmpty()) {
+    return m_storage.remove(kKey);
   }
   Json windows = Json::array();
   for (const auto& [timeLogId, window] : pending.windows) windows.push_back(windowJson(timeLogId, window));
   Json screenshots = Json::array();
   for (const ScreenshotUpload& upload : pending.screenshots) screenshots.push_back(screenshotJson(upload));
-  const Json value{{"windows", std::move(windows)}, {"screenshots", std::move(screenshots)}};
-  m_storage.setString(kKey, QString::fromStdString(value.dump()));
+  Json closings = Json::array();
+  for (const Closing& closing : pending.closings) {
+    closings.push_back(
+        Json{{"timeLogId", closing.timeLogId.toStdString()}, {"stop", closing.stop}, {"submit", closing.submit}});
+  }
+  const Json value{
+      {"windows", std::move(windows)}, {"screenshots", std::move(screenshots)}, {"closings", std::move(closings)}};
+  return m_storage.setString(kKey, QString::fromStdString(value.dump()));
 }
 
-void SamplingOutbox::removeWindow(const QString& timeLogId, const ActivityWindow& window) {
+QCoro::Task<> SamplingOutbox::removeWindow(QString timeLogId, ActivityWindow window) {
   Pending pending = load();
   const auto same = [&](const std::pair<QString, ActivityWindow>& entry) {
     return entry.first == timeLogId && entry.second.windowStart == window.windowStart &&
            entry.second.windowEnd == window.windowEnd;
   };
   const auto found = std::find_if(pending.windows.begin(), pending.windows.end(), same);
-  if (found == pending.windows.end()) return;
+  if (found == pending.windows.end()) co_return;
   pending.windows.erase(found);
-  save(pending);
+  co_await save(pending);
 }
 
-void SamplingOutbox::removeScreenshot(const QString& filePath) {
+QCoro::Task<> SamplingOutbox::removeScreenshot(QString filePath) {
   Pending pending = load();
   const auto found = std::find_if(pending.screenshots.begin(), pending.screenshots.end(),
                                   [&](const ScreenshotUpload& upload) { return upload.filePath == filePath; });
-  if (found == pending.screenshots.end()) return;
+  if (found == pending.screenshots.end()) co_return;
   pending.screenshots.erase(found);
-  save(pending);
+  co_await save(pending);
+}
+
+QCoro::Task<> SamplingOutbox::closed(QString timeLogId, bool submitted) {
+  Pending pending = load();
+  const auto same = std::find_if(pending.closings.begin(), pending.closings.end(),
+                                 [&timeLogId](const Closing& closing) { return closing.timeLogId == timeLogId; });
+  if (same == pending.closings.end()) co_return;
+  same->stop = false;
+  // A submission asked for while the stop was on its way stays.
+  if (submitted) same->submit = false;
+  if (!same->submit) pending.closings.erase(same);
+  co_await save(pending);
 }
 
 }  // namespace vantrel

@@ -37,4 +37,15 @@ QString SessionTexts::startedAt(const QDateTime& localStart) {
   return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
 }
 
+std::optional<QString> SessionTexts::waiting(int samples, int stops, int submissions,
+                                             const std::optional<QString>& holdup) {
+  if (!holdup) return std::nullopt;
+  if (samples > 0) {
+    return QString::number(samples) % (samples == 1 ? u" upload waiting: " : u" uploads waiting: ") % *holdup;
+  }
+  if (stops > 0) return u"Ending your session on Vantrel waits: " % *holdup;
+  if (submissions > 0) return u"Your timesheet waits to be sent: " % *holdup;
+  return std::nullopt;
+}
+
 }  // namespace vantrel

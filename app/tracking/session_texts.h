@@ -21,6 +21,9 @@ class SessionTexts {
   static QString age(Seconds sinceCapture);
   // "Started at 12:07 AM" for a local start time.
   static QString startedAt(const QDateTime& localStart);
+  // What waits to be sent and why ("3 uploads waiting: Vantrel can't be reached"), the samples first; none while
+  // nothing holds them back.
+  static std::optional<QString> waiting(int samples, int stops, int submissions, const std::optional<QString>& holdup);
 };
 
 }  // namespace vantrel

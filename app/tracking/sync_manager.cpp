@@ -3,6 +3,7 @@
 #include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/outcome.h"
+#include "sampling_outbox.h"
 #include "screenshot_folder.h"
 #include "tracking_api.h"
 #include "unended_session.h"
@@ -22,9 +23,9 @@ void logFailure(const QString& what, const StepFailure& failure) {
 
 }  // namespace
 
-SyncManager::SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock,
-                         const ScreenshotFolder& screenshots, QObject* parent)
-    : QObject(parent), m_trackingApi(trackingApi), m_store(storage, clock), m_screenshots(screenshots) {}
+SyncManager::SyncManager(TrackingApi& trackingApi, OfflineSessionStore& store, const ScreenshotFolder& screenshots,
+                         QObject* parent)
+    : QObject(parent), m_trackingApi(trackingApi), m_store(store), m_screenshots(screenshots) {}
 
 QCoro::Task<> SyncManager::syncAll() {
   if (m_progress.isSyncing) co_return;
@@ -98,7 +99,7 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
     // to reach the disk: the marks are written in order, and one lost to a kill only sends a file again, which the
     // service recognises by its key.
     screenshot.uploaded = true;
-    startDetached(m_store.upsert(record), kTag);
+    startDetached(markUploaded(record), kTag);
     countUploaded(record);
     emit changed();
   }
@@ -117,7 +118,15 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
 
   const auto stopped = co_await attempt(m_trackingApi.stop());
   if (!self) co_return;
-  if (!stopped) logFailure(QStringLiteral("offline session stop failed: "), stopped);
+  if (!stopped) {
+    logFailure(QStringLiteral("offline session stop failed: "), stopped);
+    // A stop that never arrived leaves the time log counting: the record waits, with all it has sent marked, and the
+    // next run only stops it. One the service refused has nothing open to stop.
+    if (SamplingOutbox::worthRetrying(stopped)) {
+      co_await giveBack(record);
+      co_return;
+    }
+  }
 
   for (const ScreenshotRecord& screenshot : record.screenshots) {
     m_screenshots.remove(screenshot.filePath);
@@ -146,6 +155,10 @@ QCoro::Task<TimeLogEnvelope> SyncManager::stopThenStart(QString projectId) {
 std::optional<QString> SyncManager::timeLogIdOf(const TimeLogEnvelope& envelope) {
   if (!envelope.data || !envelope.data->timeLog) return std::nullopt;
   return envelope.data->timeLog->id;
+}
+
+QCoro::Task<> SyncManager::markUploaded(SessionRecord record) {
+  co_await m_store.upsert(std::move(record));
 }
 
 QCoro::Task<> SyncManager::giveBack(SessionRecord record) {

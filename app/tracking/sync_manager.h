@@ -11,9 +11,7 @@
 
 namespace vantrel {
 
-class Clock;
 class ScreenshotFolder;
-class StorageService;
 class TrackingApi;
 
 // Replays the sessions recorded offline, one after the other: opens a time log for each, uploads its screenshots,
@@ -24,8 +22,8 @@ class SyncManager : public QObject {
   Q_OBJECT
 
  public:
-  SyncManager(TrackingApi& trackingApi, StorageService& storage, const Clock& clock,
-              const ScreenshotFolder& screenshots, QObject* parent = nullptr);
+  SyncManager(TrackingApi& trackingApi, OfflineSessionStore& store, const ScreenshotFolder& screenshots,
+              QObject* parent = nullptr);
 
   // A replay is running: no session may start until it ends.
   bool isSyncing() const { return m_progress.isSyncing; }
@@ -44,12 +42,13 @@ class SyncManager : public QObject {
   QCoro::Task<std::optional<QString>> startServerTimeLog(QString projectId);
   QCoro::Task<TimeLogEnvelope> stopThenStart(QString projectId);
   static std::optional<QString> timeLogIdOf(const TimeLogEnvelope& envelope);
+  QCoro::Task<> markUploaded(SessionRecord record);
   // A step failed: the record waits for the next run.
   QCoro::Task<> giveBack(SessionRecord record);
   void countUploaded(const SessionRecord& record);
 
   TrackingApi& m_trackingApi;
-  OfflineSessionStore m_store;
+  OfflineSessionStore& m_store;
   const ScreenshotFolder& m_screenshots;
   SyncProgress m_progress;
 };

@@ -1,29 +1,30 @@
 #include "tracker_provider.h"
 
-#include "account/user_service.h"
-#include "active_app_service.h"
+#include "assigned_projects.h"
 #include "connectivity_service.h"
 #include "core/clock.h"
 #include "core/error_reporting.h"
 #include "core/logger.h"
-#include "device_timezone.h"
-#include "input_monitor_service.h"
-#include "projects_api.h"
+#include "core/timers.h"
+#include "offline_recorder.h"
+#include "offline_session_store.h"
+#include "sampling_outbox.h"
 #include "screenshot_service.h"
+#include "session_sampler.h"
 #include "session_texts.h"
 #include "sync_manager.h"
+#include "tracking_api.h"
 #include "unended_session.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vantrel {
 namespace {
 
 const QString kTag = QStringLiteral("TrackerProvider");
-const QString kCouldNotLoadProjects = QStringLiteral("Could not load projects");
+const QString kReplayRunning = QStringLiteral("Syncing earlier offline work — try again in a moment");
 
 using std::chrono::duration_cast;
 
@@ -34,149 +35,104 @@ void logFailure(const QString& what, const StepFailure& failure) {
 }  // namespace
 
 TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
-    : StateHolder(parent),
-      m_deps(deps),
-      m_projectCache(deps.storage),
-      m_sessionStorage(deps.storage, deps.clock),
-      m_outbox(deps.storage, deps.clock, deps.trackingApi),
-      m_offlineStore(deps.storage, deps.clock),
-      m_tracked(deps.clock) {
+    : StateHolder(parent), m_deps(deps), m_sessionStorage(deps.storage, deps.clock), m_tracked(deps.clock) {
   connect(&m_deps.connectivity, &ConnectivityService::onlineChanged, this, [this](bool online) {
-    if (online) trySync();
+    if (online) startDetached(trySync(), kTag);
   });
-  connect(&m_deps.inputMonitor, &InputMonitorService::unavailable, this, &TrackerProvider::recordingRefused);
-  connect(&m_deps.screenshots, &ScreenshotService::unavailable, this, &TrackerProvider::recordingRefused);
+  connect(this, &StateHolder::changed, this, &TrackerProvider::holdStopsWhileBusy);
+  connect(&m_deps.sync, &SyncManager::changed, this, &TrackerProvider::holdStopsWhileBusy);
+  connect(&m_deps.unended, &UnendedSession::changed, this, &TrackerProvider::holdStopsWhileBusy);
 }
 
 TrackerProvider::~TrackerProvider() = default;
 
-// --- Projects
-
-QList<Project> TrackerProvider::filteredProjects() const {
-  if (m_searchQuery.trimmed().isEmpty()) return m_projects;
-  // Only a blank text is trimmed: a leading space is part of what the user looks for ("App" vs " App").
-  const QString needle = m_searchQuery.toLower();
-  QList<Project> matches;
-  for (const Project& project : m_projects) {
-    if (project.name.value_or(QString()).toLower().contains(needle)) matches << project;
-  }
-  return matches;
-}
-
-QCoro::Task<> TrackerProvider::fetchProjects() {
-  m_projectsLoading = true;
-  m_projectsError.reset();
-  notifyChanged();
-  if (co_await m_deps.connectivity.isOnline()) {
-    const auto loaded = co_await attempt(loadProjectsFromService());
-    if (!loaded) {
-      logFailure(QStringLiteral("fetchProjects failed: "), loaded);
-      const QList<Project> cached = m_projectCache.load();
-      // An empty cache keeps the list on display as it was: it is still better than nothing.
-      if (cached.isEmpty()) {
-        m_projectsError = kCouldNotLoadProjects;
-      } else {
-        m_projects = cached;
-        m_projectsError.reset();
-      }
-    }
-  } else {
-    m_projects = m_projectCache.load();
-    m_projectsError = m_projects.isEmpty() ? std::optional(kCouldNotLoadProjects) : std::nullopt;
-  }
-  m_projectsLoading = false;
-  m_projectsLoaded = true;
-  notifyChanged();
-}
-
-QCoro::Task<> TrackerProvider::loadProjectsFromService() {
-  const ProjectListEnvelope envelope = co_await m_deps.projectsApi.list();
-  m_projects = envelope.data ? envelope.data->projects : QList<Project>();
-  m_projectsError.reset();
-  co_await m_projectCache.save(m_projects);
-  if (m_selectedProject) {
-    const auto stillAssigned = std::any_of(m_projects.begin(), m_projects.end(), [this](const Project& project) {
-      return project.id == m_selectedProject->id;
-    });
-    if (!stillAssigned) m_selectedProject.reset();
-  }
-}
-
-void TrackerProvider::selectProject(const Project& project) {
-  m_selectedProject = project;
-  notifyChanged();
-}
-
-void TrackerProvider::setSearchQuery(const QString& text) {
-  m_searchQuery = text;
-  notifyChanged();
-}
-
-// --- The session
-
-QCoro::Task<> TrackerProvider::start() {
-  if (m_status == TimerStatus::active || m_status == TimerStatus::paused) co_return;
+QCoro::Task<TrackerProvider::StartResult> TrackerProvider::start() {
   // A second start while the first is on its way would open a second time log.
-  if (m_isStarting) co_return;
-  if (!m_selectedProject || m_selectedProject->id.value_or(QString()).isEmpty()) {
+  if (m_status == TimerStatus::active || m_status == TimerStatus::paused || m_isStarting)
+    co_return StartResult::Ignored;
+  const std::optional<Project>& selected = m_deps.projects.selected();
+  if (!selected || selected->id.value_or(QString()).isEmpty()) {
     setError(QStringLiteral("Select a project before you start tracking"));
-    co_return;
+    co_return StartResult::NoProject;
   }
   if (m_deps.sync.isSyncing()) {
-    setError(QStringLiteral("Syncing earlier offline work — try again in a moment"));
-    co_return;
+    setError(kReplayRunning);
+    co_return StartResult::ReplayRunning;
   }
   // The project is taken now: the user may pick another one while the start is on its way.
-  const Project project = *m_selectedProject;
+  const Project project = *selected;
   m_isStarting = true;
   notifyChanged();
 
+  const QPointer<TrackerProvider> self(this);
   co_await purgeScreenshotFolder();
+  if (!self) co_return StartResult::Ignored;
   const bool online = co_await m_deps.connectivity.isOnline();
+  if (!self) co_return StartResult::Ignored;
+  StartResult result = StartResult::Started;
   if (m_deps.sync.isSyncing()) {
     // A replay began while this start waited: its stop would close the time log this start opens.
-    setError(QStringLiteral("Syncing earlier offline work — try again in a moment"));
+    setError(kReplayRunning);
+    result = StartResult::ReplayRunning;
   } else if (online) {
-    const auto started = co_await attempt(openOnlineSession(*project.id));
-    if (!started) startFailed(started);
+    const auto started = co_await attempt(openOnlineSession(project));
+    if (!self) co_return StartResult::Ignored;
+    if (!started) result = startFailed(started);
   } else {
     const auto started = co_await attempt(startOfflineSession(project));
-    if (!started) startFailed(started);
+    if (!self) co_return StartResult::Ignored;
+    if (!started) result = startFailed(started);
   }
 
   m_isStarting = false;
   notifyChanged();
+  co_return result;
 }
 
-QCoro::Task<> TrackerProvider::openOnlineSession(QString projectId) {
-  const TimeLogEnvelope envelope = co_await m_deps.trackingApi.start(std::move(projectId));
+QCoro::Task<> TrackerProvider::openOnlineSession(Project project) {
+  const QPointer<TrackerProvider> self(this);
+  const QString projectId = project.id.value_or(QString());
+  const TimeLogEnvelope envelope = co_await m_deps.trackingApi.start(projectId);
+  if (!self) co_return;
   const std::optional<TimeLog> timeLog = envelope.data ? envelope.data->timeLog : std::nullopt;
   m_timeLogId = timeLog ? timeLog->id : std::nullopt;
+  m_project = project;
   m_startedAt = timeLog && timeLog->startedAt ? timeLog->startedAt->toLocalTime() : m_deps.clock.now();
-  m_sessionScreenshots.clear();
-  m_lastScreenshotAt.reset();
+  m_deps.sampler.newSession();
+  m_deps.unended.dismiss();
   const quint64 session = beginRunning(Duration(0));
   notifyChanged();
+  // The service had no time log open, or it would have refused: a stop still waiting has nothing left to stop.
+  co_await m_deps.outbox.dropStops();
+  if (!self) co_return;
 
-  co_await refreshScreenshotInterval();
+  co_await m_deps.sampler.refreshInterval();
   // Paused or ended while the profile was on its way: that action has set the timers as they must be.
-  if (m_transitions != session) co_return;
+  if (!self || m_transitions != session) co_return;
   startRunningStretch();
 }
 
-void TrackerProvider::startFailed(const StepFailure& failure) {
+QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
+  m_timeLogId.reset();
+  m_deps.recorder.begin(project);
+  m_project = project;
+  m_startedAt = m_deps.recorder.record()->startedAt;
+  m_deps.sampler.newSession();
+  beginRunning(Duration(0));
+  startRunningStretch();
+  co_await m_deps.recorder.save();
+}
+
+TrackerProvider::StartResult TrackerProvider::startFailed(const StepFailure& failure) {
   logFailure(QStringLiteral("start tracking failed: "), failure);
-  if (const auto unended = unendedTimeLogOf(failure)) {
-    m_hasUnendedSession = true;
-    m_unendedTimeLogId = unended;
-    return;
-  }
+  if (m_deps.unended.offerIfRefused(failure)) return StartResult::Unended;
   setError(QStringLiteral("Could not start tracking"));
+  return StartResult::Failed;
 }
 
 QCoro::Task<> TrackerProvider::pause() {
   if (m_status != TimerStatus::active) co_return;
-  stopSessionTimers();
+  stopRunningStretch();
   m_tracked.pause();
   m_status = TimerStatus::paused;
   ++m_transitions;
@@ -197,41 +153,31 @@ QCoro::Task<> TrackerProvider::resume() {
 
 QCoro::Task<> TrackerProvider::end() {
   if (m_status != TimerStatus::active && m_status != TimerStatus::paused) co_return;
-  stopSessionTimers();
+  stopRunningStretch();
   const Duration duration = m_tracked.reset();
   m_lastSessionDuration = duration;
   m_lastSessionStartedAt = m_startedAt;
   m_todayCompleted += duration;
   m_status = TimerStatus::completed;
   m_startedAt.reset();
-  m_lastScreenshotAt.reset();
+  m_deps.sampler.sessionEnded();
   ++m_transitions;
-  if (m_offlineSession) {
-    co_await endOfflineSession(duration_cast<Seconds>(duration).count());
+  notifyChanged();
+  if (m_deps.recorder.isRecording()) {
+    // The live record stays: it is overwritten by the next session, or removed by the timesheet's submission.
+    const QPointer<TrackerProvider> self(this);
+    co_await m_deps.recorder.end(duration_cast<Seconds>(duration).count());
+    if (self) startDetached(trySync(), kTag);
     co_return;
   }
-  m_endedOfflineProject.reset();
-  removeLiveSession();
-  notifyChanged();
-  const auto sent = co_await attempt(m_deps.trackingApi.stop());
-  if (!sent) logFailure(QStringLiteral("stop tracking failed: "), sent);
-}
-
-QCoro::Task<> TrackerProvider::endOfflineSession(qint64 elapsedSeconds) {
-  // The live record stays: it is overwritten by the next session, or removed by the timesheet's submission.
-  SessionRecord ended = *std::exchange(m_offlineSession, std::nullopt);
-  ended.endedAt = m_deps.clock.now();
-  ended.elapsedSeconds = elapsedSeconds;
-  ended.status = SessionRecord::kPendingSync;
-  Project project;
-  project.id = ended.projectId;
-  project.name = ended.projectName;
-  m_endedOfflineProject = project;
-  const QPointer<TrackerProvider> self(this);
-  co_await m_offlineStore.upsert(std::move(ended));
-  if (!self) co_return;
-  notifyChanged();
-  startDetached(trySync(), kTag);
+  m_sessionStorage.clear();
+  if (m_timeLogId) {
+    // Kept until the service has it, and sent after the session's own samples.
+    co_await m_deps.outbox.close(*m_timeLogId, true, false);
+  } else {
+    const auto sent = co_await attempt(m_deps.trackingApi.stop());
+    if (!sent) logFailure(QStringLiteral("stop tracking failed: "), sent);
+  }
 }
 
 QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
@@ -240,11 +186,10 @@ QCoro::Task<> TrackerProvider::resumeAfterDayComplete() {
   beginRunning(std::exchange(m_lastSessionDuration, Duration(0)));
   m_startedAt = m_lastSessionStartedAt.value_or(m_deps.clock.now());
   m_lastSessionStartedAt.reset();
-  // The ended record may be on its way to the service already: what follows is kept in a record of its own.
-  if (m_endedOfflineProject) m_offlineSession = newOfflineRecord(*std::exchange(m_endedOfflineProject, std::nullopt));
+  const bool offline = m_deps.recorder.reopenEnded();
   startRunningStretch();
   notifyChanged();
-  if (m_offlineSession) co_await m_offlineStore.upsert(*m_offlineSession);
+  if (offline) co_await m_deps.recorder.save();
 }
 
 QCoro::Task<> TrackerProvider::submitTimesheet() {
@@ -254,115 +199,96 @@ QCoro::Task<> TrackerProvider::submitTimesheet() {
   m_status = TimerStatus::idle;
   m_lastSessionDuration = Duration(0);
   m_lastSessionStartedAt.reset();
-  m_sessionScreenshots.clear();
-  m_endedOfflineProject.reset();
+  m_project.reset();
+  m_deps.sampler.newSession();
+  m_deps.recorder.forgetEnded();
   ++m_transitions;
-  removeLiveSession();
+  m_sessionStorage.clear();
   notifyChanged();
-  if (!id) co_return;
-  // A submitted time log takes no more samples: what the service failed to take of it earlier goes first, or the
-  // service would refuse it afterwards and it would be lost.
-  const QPointer<TrackerProvider> self(this);
-  co_await m_outbox.sendAllWhenFree();
-  if (!self) co_return;
-  const auto sent = co_await attempt(m_deps.trackingApi.submit(*id));
-  if (!sent) logFailure(QStringLiteral("submit timesheet failed: "), sent);
-}
-
-void TrackerProvider::dismissUnendedSession() {
-  if (!m_hasUnendedSession) return;
-  m_hasUnendedSession = false;
-  m_unendedTimeLogId.reset();
-  notifyChanged();
+  // A submitted time log takes no more samples: the submission goes after what the outbox still holds of it.
+  if (id) co_await m_deps.outbox.close(*id, false, true);
 }
 
 QCoro::Task<> TrackerProvider::resumeUnendedSession() {
-  const std::optional<QString> id = m_unendedTimeLogId;
-  m_hasUnendedSession = false;
-  m_unendedActionBusy = true;
-  notifyChanged();
-  const auto sent = co_await attempt(m_deps.trackingApi.resume());
-  if (!sent) logFailure(QStringLiteral("resuming unended session failed: "), sent);
-
+  const QPointer<TrackerProvider> self(this);
+  const std::optional<QString> named = co_await m_deps.unended.resume();
+  if (!self) co_return;
   const std::optional<LiveSession> live = m_sessionStorage.load();
-  if (id && *id != u"unknown") {
-    m_timeLogId = id;
-  } else if (live && live->timeLogId) {
-    m_timeLogId = live->timeLogId;
+  // The live record's figures belong to the open time log only when it is the one the service named (or the service
+  // named none to compare with); a record of another session would misfile its time.
+  const bool liveIsOpen = live && live->timeLogId && (!named || *named == *live->timeLogId);
+  m_timeLogId = named ? named : liveIsOpen ? live->timeLogId : std::nullopt;
+  m_startedAt = liveIsOpen ? live->startedAt : m_deps.clock.now();
+  if (liveIsOpen && live->projectId) {
+    Project kept;
+    kept.id = live->projectId;
+    kept.name = live->projectName;
+    m_project = kept;
+  } else {
+    m_project = m_deps.projects.selected();
   }
-  m_startedAt = live ? live->startedAt : m_deps.clock.now();
-  if (!m_selectedProject && live && live->projectId) {
-    const auto listed = std::find_if(m_projects.begin(), m_projects.end(),
-                                     [&live](const Project& project) { return project.id == live->projectId; });
-    if (listed != m_projects.end()) {
-      m_selectedProject = *listed;
-    } else {
-      Project kept;
-      kept.id = live->projectId;
-      kept.name = live->projectName;
-      m_selectedProject = kept;
-    }
-  }
-  m_sessionScreenshots.clear();
-  m_lastScreenshotAt.reset();
+  m_deps.sampler.newSession();
   // Time after the record was saved is not added: the service's time log keeps the true time. The record is read
   // from disk: a figure no session reaches is not taken as milliseconds that overflow.
   constexpr qint64 kCenturySeconds = 100LL * 366 * 24 * 3600;
-  const quint64 session = beginRunning(
-      live ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0));
+  const Duration tracked =
+      liveIsOpen ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0);
+  const quint64 session = beginRunning(tracked);
   notifyChanged();
 
-  co_await refreshScreenshotInterval();
+  co_await m_deps.sampler.refreshInterval();
+  if (!self) co_return;
   if (m_transitions == session) startRunningStretch();
-  m_unendedActionBusy = false;
-  m_unendedTimeLogId.reset();
+  m_deps.unended.settle();
   notifyChanged();
 }
 
 QCoro::Task<> TrackerProvider::endUnendedAndStartNew() {
-  m_hasUnendedSession = false;
-  m_unendedActionBusy = true;
-  notifyChanged();
-  const auto sent = co_await attempt(m_deps.trackingApi.stop());
-  if (!sent) logFailure(QStringLiteral("ending unended session failed: "), sent);
-  m_unendedTimeLogId.reset();
-  m_unendedActionBusy = false;
-  notifyChanged();
+  const QPointer<TrackerProvider> self(this);
+  co_await m_deps.unended.stop();
+  if (!self) co_return;
+  m_deps.unended.settle();
   co_await start();
 }
 
+QCoro::Task<> TrackerProvider::endForSignOut() {
+  const QPointer<TrackerProvider> self(this);
+  co_await end();
+  if (!self) co_return;
+  co_await m_deps.outbox.sendWithin(m_deps.timers, kSignOutWait);
+  if (!self) co_return;
+  m_status = TimerStatus::idle;
+  m_timeLogId.reset();
+  m_project.reset();
+  m_startedAt.reset();
+  m_todayCompleted = Duration(0);
+  m_lastSessionDuration = Duration(0);
+  m_lastSessionStartedAt.reset();
+  m_deps.sampler.newSession();
+  m_deps.recorder.forgetEnded();
+  ++m_transitions;
+  notifyChanged();
+}
+
 QCoro::Task<> TrackerProvider::trySync() {
+  m_deps.outbox.sendSoon();
   if (!mayReplay()) co_return;
   const QPointer<TrackerProvider> self(this);
   if (!co_await m_deps.connectivity.isOnline()) co_return;
   // A session may have started while the answer was on its way; its record is recording, not left over.
   if (!self || !mayReplay()) co_return;
-  co_await m_offlineStore.markRecordingAsPending();
-  if (!self || !mayReplay() || !m_offlineStore.hasPending()) co_return;
+  co_await m_deps.offlineStore.markRecordingAsPending();
+  if (!self || !mayReplay() || !m_deps.offlineStore.hasPending()) co_return;
   co_await m_deps.sync.syncAll();
 }
 
 bool TrackerProvider::mayReplay() const {
   const bool running = m_status == TimerStatus::active || m_status == TimerStatus::paused;
-  return !running && !m_isStarting && !m_deps.sync.isSyncing();
+  return !running && !m_isStarting && !m_deps.sync.isSyncing() && !m_deps.unended.isBusy();
 }
 
-QCoro::Task<> TrackerProvider::refreshScreenshotInterval() {
-  const auto profile = co_await attempt(m_deps.userService.getMe());
-  if (!profile) {
-    logFailure(QStringLiteral("refresh screenshot interval failed: "), profile);
-    co_return;
-  }
-  const std::optional<UserProfile>& user = profile->data;
-  std::optional<Seconds> interval;
-  if (user && user->screenshotsPerTenMinutes.value_or(0) > 0) {
-    interval = Seconds(std::llround(600.0 / double(*user->screenshotsPerTenMinutes)));
-  } else if (user && user->screenshotIntervalMinutes.value_or(0) > 0) {
-    // A day at most: the service does not bound it, and minutes beyond that would overflow as seconds.
-    interval = Seconds(std::min<qint64>(*user->screenshotIntervalMinutes, 24 * 60) * 60);
-  }
-  // Many captures a minute would fill the disk and the upload queue faster than anyone could look at them.
-  if (interval) m_screenshotInterval = std::max(*interval, kMinScreenshotInterval);
+void TrackerProvider::holdStopsWhileBusy() {
+  m_deps.outbox.holdStops(!mayReplay());
 }
 
 quint64 TrackerProvider::beginRunning(Duration tracked) {
@@ -372,13 +298,9 @@ quint64 TrackerProvider::beginRunning(Duration tracked) {
 }
 
 void TrackerProvider::startRunningStretch() {
-  startTicker();
-  startCaptureSchedule();
-  saveLiveSession();
-}
-
-void TrackerProvider::startTicker() {
   m_ticker = m_deps.timers.periodic(std::chrono::seconds(1), [this] { onTick(); });
+  m_deps.sampler.startStretch(m_timeLogId);
+  saveLiveSession();
 }
 
 void TrackerProvider::onTick() {
@@ -387,136 +309,18 @@ void TrackerProvider::onTick() {
   notifyChanged();
 }
 
-void TrackerProvider::stopSessionTimers() {
+void TrackerProvider::stopRunningStretch() {
   m_ticker.reset();
-  m_captureTimer.reset();
-  m_deps.inputMonitor.stopMonitoring();
-}
-
-void TrackerProvider::startCaptureSchedule() {
-  m_deps.inputMonitor.startMonitoring();
-  m_captureTimer.reset();
-  startCaptureTick();
-  m_captureTimer = m_deps.timers.periodic(m_screenshotInterval, [this] { startCaptureTick(); });
-}
-
-void TrackerProvider::startCaptureTick() {
-  // A slow tick may still run when the next one starts; each works on its own window and files.
-  startDetached(captureTick(), kTag);
-}
-
-QCoro::Task<> TrackerProvider::captureTick() {
-  if (m_status != TimerStatus::active) co_return;
-  const QPointer<TrackerProvider> self(this);
-  // Everything of this tick belongs to the running stretch it began in: a pause, an end or a new session while it
-  // waits makes what it would record belong to no session.
-  const quint64 stretch = m_transitions;
-  const auto stillRunning = [&] { return self && m_status == TimerStatus::active && m_transitions == stretch; };
-  const std::optional<QString> timeLogId = m_timeLogId;
-
-  const std::optional<QString> activeApp = co_await m_deps.activeApps.activeApp();
-  // A pause while the name was on its way has already dropped the window's counts.
-  if (!stillRunning()) co_return;
-  ActivityWindow window = m_deps.inputMonitor.closeWindow(activeApp);
-  // Zeros from a session that cannot count would tell the service the user sat idle: better no window at all.
-  if (m_deps.inputMonitor.canCount()) {
-    if (m_offlineSession) {
-      co_await recordWindow(std::move(window));
-    } else if (timeLogId) {
-      co_await sendActivityWindow(*timeLogId, std::move(window));
-    }
-  }
-  // No screenshot of a break.
-  if (!stillRunning()) co_return;
-
-  const QStringList files = co_await m_deps.screenshots.capture();
-  if (!stillRunning()) {
-    // Taken for a stretch that ended while it was on its way, it belongs to no session: gone at once, not left for
-    // the next start's purge, which may be days away.
-    if (self) {
-      for (const QString& file : files) m_deps.screenshots.folder().remove(file);
-    }
-    co_return;
-  }
-  if (files.isEmpty()) co_return;
-  const QDateTime capturedAt = m_deps.clock.now();
-  m_lastScreenshotAt = capturedAt;
-  const QString appText = activeApp.value_or(QStringLiteral("null"));
-  for (qsizetype j = 0; j < files.size(); ++j) {
-    const QString& file = files[j];
-    m_sessionScreenshots << file;
-    log(QString(), u"Captured screenshot " % QString::number(j + 1) % u'/' % QString::number(files.size()) % u": " %
-                       file % u" (activeApp: " % appText % u')');
-    if (timeLogId && !m_offlineSession) {
-      ScreenshotUpload upload{*timeLogId, capturedAt, activeApp, m_deps.timezone.resolveTimezone(), file};
-      startDetached(uploadScreenshot(std::move(upload)), kTag);
-    }
-  }
-  if (m_offlineSession) co_await recordScreenshots(files, capturedAt, activeApp);
-  if (self) notifyChanged();
-}
-
-QCoro::Task<> TrackerProvider::recordWindow(ActivityWindow window) {
-  m_offlineSession->activities << std::move(window);
-  co_await m_offlineStore.upsert(*m_offlineSession);
-}
-
-QCoro::Task<> TrackerProvider::recordScreenshots(QStringList files, QDateTime capturedAt,
-                                                 std::optional<QString> activeApp) {
-  const QString timezone = m_deps.timezone.resolveTimezone();
-  for (qsizetype j = 0; j < files.size(); ++j) {
-    ScreenshotRecord screenshot;
-    screenshot.filePath = files[j];
-    screenshot.capturedAt = capturedAt;
-    screenshot.activeApp = activeApp;
-    screenshot.timezone = timezone;
-    screenshot.monitorIndex = j;
-    screenshot.monitorCount = files.size();
-    m_offlineSession->screenshots << std::move(screenshot);
-  }
-  // One write for the whole capture: a kill leaves all of its files recorded, or none (the next purge takes those).
-  co_await m_offlineStore.upsert(*m_offlineSession);
-}
-
-QCoro::Task<> TrackerProvider::sendActivityWindow(QString timeLogId, ActivityWindow window) {
-  QList<ActivityWindow> windows{window};
-  const QPointer<TrackerProvider> self(this);
-  const auto sent = co_await attempt(m_deps.trackingApi.sendActivities(timeLogId, std::move(windows)));
-  if (!self) co_return;
-  if (sent) {
-    sendKeptSamples();
-    co_return;
-  }
-  logFailure(QStringLiteral("submit activities failed: "), sent);
-  if (SamplingOutbox::worthRetrying(sent)) m_outbox.keepWindow(timeLogId, window);
-}
-
-QCoro::Task<> TrackerProvider::uploadScreenshot(ScreenshotUpload upload) {
-  const QPointer<TrackerProvider> self(this);
-  const auto sent = co_await attempt(m_deps.trackingApi.uploadScreenshot(upload));
-  if (sent) co_return;
-  logFailure(QStringLiteral("upload screenshot failed: "), sent);
-  // The service could not take it now: it goes again later.
-  if (self && SamplingOutbox::worthRetrying(sent)) m_outbox.keepScreenshot(upload);
-}
-
-void TrackerProvider::sendKeptSamples() {
-  if (!m_outbox.isEmpty()) startDetached(m_outbox.sendAll(), kTag);
-}
-
-void TrackerProvider::recordingRefused() {
-  if (m_recordingUnavailable) return;
-  m_recordingUnavailable = true;
-  notifyChanged();
+  m_deps.sampler.stopStretch();
 }
 
 void TrackerProvider::saveLiveSession() {
   if (!m_startedAt) return;
   LiveSession live;
   live.timeLogId = m_timeLogId;
-  if (m_selectedProject) {
-    live.projectId = m_selectedProject->id;
-    live.projectName = m_selectedProject->name;
+  if (m_project) {
+    live.projectId = m_project->id;
+    live.projectName = m_project->name;
   }
   live.startedAt = *m_startedAt;
   live.elapsedSeconds = duration_cast<Seconds>(elapsed()).count();
@@ -524,40 +328,8 @@ void TrackerProvider::saveLiveSession() {
   m_sessionStorage.save(std::move(live));
 }
 
-void TrackerProvider::removeLiveSession() {
-  m_sessionStorage.clear();
-}
-
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
-  co_await m_deps.screenshots.purge(m_outbox.files() + m_offlineStore.unuploadedFiles());
-}
-
-QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
-  m_timeLogId.reset();
-  m_offlineSession = newOfflineRecord(project);
-  m_endedOfflineProject.reset();
-  m_startedAt = m_offlineSession->startedAt;
-  m_sessionScreenshots.clear();
-  m_lastScreenshotAt.reset();
-  beginRunning(Duration(0));
-  startRunningStretch();
-  co_await m_offlineStore.upsert(*m_offlineSession);
-}
-
-SessionRecord TrackerProvider::newOfflineRecord(const Project& project) const {
-  SessionRecord record;
-  const QDateTime now = m_deps.clock.now();
-  // Two records never share an id, even when made within one clock reading: the second would replace the first.
-  QSet<QString> taken;
-  for (const SessionRecord& kept : m_offlineStore.loadAll()) taken.insert(kept.localId);
-  qint64 micros = now.toMSecsSinceEpoch() * 1000;
-  while (taken.contains(u"local_" % QString::number(micros))) ++micros;
-  record.localId = u"local_" % QString::number(micros);
-  record.projectId = project.id.value_or(QString());
-  record.projectName = project.name;
-  record.startedAt = now;
-  record.status = SessionRecord::kRecording;
-  return record;
+  co_await m_deps.screenshots.purge(m_deps.outbox.files() + m_deps.offlineStore.unuploadedFiles());
 }
 
 // --- What the screens show
@@ -581,16 +353,6 @@ QString TrackerProvider::todayText() const {
 
 QString TrackerProvider::lastSessionText() const {
   return SessionTexts::hoursMinutes(duration_cast<Seconds>(m_lastSessionDuration));
-}
-
-std::optional<QString> TrackerProvider::latestScreenshot() const {
-  if (m_sessionScreenshots.isEmpty()) return std::nullopt;
-  return m_sessionScreenshots.last();
-}
-
-std::optional<QString> TrackerProvider::lastScreenshotAgeText() const {
-  if (!m_lastScreenshotAt) return std::nullopt;
-  return SessionTexts::age(Seconds(m_lastScreenshotAt->secsTo(m_deps.clock.now())));
 }
 
 std::optional<QString> TrackerProvider::startedAtLabel() const {

@@ -77,7 +77,7 @@ QCoro::Task<> run(StorageService* storage, test::VirtualTime* time) {
   OfflineSessionStore store(*storage, *time);
   QList<SessionRecord> records;
   for (int n = 0; n < 100; ++n) records << hourOfWork(n, time->now().addSecs(-3600LL * (100 - n)));
-  co_await store.saveAll(records);
+  for (const SessionRecord& record : records) co_await store.upsert(record);
   std::printf("offline_sessions with 100 sessions: %lld KB\n",
               qint64(storage->getString(OfflineSessionStore::kKey)->toUtf8().size() / 1024));
 

@@ -16,6 +16,7 @@
 #include "program.h"
 #include "screens/monitoring_info_flag.h"
 #include "shell/storage_service.h"
+#include "tracking/assigned_projects.h"
 #include "tracking/tracker_provider.h"
 
 #include <QApplication>
@@ -55,14 +56,15 @@ QCoro::Task<> run(vantrel::Program* program, Options options) {
   co_await signInAsAReturningUser(options.token);
   co_await program->start();
   vantrel::TrackerProvider& tracker = program->application().services().context()->tracker;
+  vantrel::AssignedProjects& projects = program->application().services().context()->projects;
   // The home screen loads the projects after its first frame.
-  for (int i = 0; i < 200 && !tracker.projectsLoaded(); ++i) co_await waitFor(std::chrono::milliseconds(50));
-  if (!tracker.hasProjects()) {
+  for (int i = 0; i < 200 && !projects.isLoaded(); ++i) co_await waitFor(std::chrono::milliseconds(50));
+  if (projects.isEmpty()) {
     std::fprintf(stderr, "session_probe: the home screen never showed the projects\n");
     QCoreApplication::exit(1);
     co_return;
   }
-  tracker.selectProject(tracker.projects().first());
+  projects.select(projects.projects().first());
   co_await tracker.start();
   if (tracker.status() != vantrel::TimerStatus::active) {
     std::fprintf(stderr, "session_probe: the session did not start\n");

@@ -36,6 +36,8 @@ class TestTrayService : public DevServiceSuite {
   std::unique_ptr<ScreenFixture> m_app;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
+  AssignedProjects& projects() { return m_app->context.projects; }
+  UnendedSession& unended() { return m_app->context.unended; }
   TrayService& tray() { return m_app->services.tray(); }
   RecordingTrayIcon& icon() { return m_app->trayIcon; }
   RecordingWindowControl& window() { return m_app->windowControl; }
@@ -47,9 +49,9 @@ class TestTrayService : public DevServiceSuite {
   void cleanupTest() override { m_app.reset(); }
 
   void startSession() {
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(tracker().hasProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().isEmpty());
+    projects().select(projects().projects().first());
     awaitTask(tracker().start());
     QCOMPARE(tracker().status(), TimerStatus::active);
   }
@@ -126,10 +128,10 @@ class TestTrayService : public DevServiceSuite {
                                .arg(kWebsite);
     awaitTask(m_app->storage.setString(QStringLiteral("live_session"), record));
     QVERIFY(service().failNext(kStart, 409, "You already have an active timer"));
-    awaitTask(tracker().fetchProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    projects().select(projects().projects().first());
     awaitTask(tracker().start());
-    QVERIFY(tracker().hasUnendedSession());
+    QVERIFY(unended().isOffered());
     tray().init(tracker());
     QCOMPARE(icon().toolTips.last(), QStringLiteral("Vantrel \u00B7 00:00:00"));
 

@@ -259,9 +259,9 @@ std::function<void(Scene&)> homeLook(bool select, const std::function<void(Scene
     s.app.signIn(s.service.issueAccessToken());
     s.root.resize(HomeScreen::kWindowSize);
     s.navigator().clearAndShow<HomeScreen>(Transition::None);
-    waitUntil([&s] { return s.app.context.tracker.projectsLoaded(); }, "the project list");
-    TrackerProvider& tracker = s.app.context.tracker;
-    if (select && tracker.hasProjects()) tracker.selectProject(tracker.projects().first());
+    waitUntil([&s] { return s.app.context.projects.isLoaded(); }, "the project list");
+    AssignedProjects& projects = s.app.context.projects;
+    if (select && !projects.isEmpty()) projects.select(projects.projects().first());
     if (then) then(s);
   };
 }
@@ -330,8 +330,8 @@ bool renderTray(const QString& directory, DevService& service) {
     std::printf("%s\n", qPrintable(path));
   };
   saveMenu(QStringLiteral("tray_menu_idle"));
-  awaitTask(tracker.fetchProjects());
-  tracker.selectProject(tracker.projects().first());
+  awaitTask(app.context.projects.fetch());
+  app.context.projects.select(app.context.projects.projects().first());
   awaitTask(tracker.start());
   app.time.advance(std::chrono::seconds(3 * 3600 + 7 * 60 + 42));
   awaitTask(tracker.pause());
@@ -537,7 +537,7 @@ int main(int argc, char** argv) {
   renderer.render(QStringLiteral("home_unended_session"), homeLook(true, [](Scene& s) {
                     s.service.failNext(kStartPath, 409, QStringLiteral("You already have an active timer"));
                     tap(s.find<AppButton>("startTimerButton"));
-                    waitUntil([&s] { return s.app.context.tracker.hasUnendedSession(); }, "the banner");
+                    waitUntil([&s] { return s.app.context.unended.isOffered(); }, "the banner");
                   }));
   renderer.render(QStringLiteral("home_active"), homeLook(true, startSession));
   renderer.render(
@@ -551,7 +551,7 @@ int main(int argc, char** argv) {
                     native->listenError = channels::ChannelError{"unavailable", "no X11 display", {}};
                     native->captureError = native->listenError;
                     startSession(s);
-                    waitUntil([&s] { return s.app.context.tracker.recordingUnavailable(); }, "the notice");
+                    waitUntil([&s] { return s.app.context.sampler.recordingUnavailable(); }, "the notice");
                     s.cleanup = [native] {};
                   }));
   renderer.render(QStringLiteral("home_active_folded"), homeLook(true, [](Scene& s) {

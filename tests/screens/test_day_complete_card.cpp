@@ -38,7 +38,7 @@ class TestDayCompleteCard : public DevServiceSuite {
     ScreenFixture app({.origin = service().origin(), .store = true});
     app.signIn(service().issueAccessToken());
     QVERIFY(service().setProfileFields(fields));
-    DayCompleteCard card(app.context.tracker, app.auth, app.user, {});
+    DayCompleteCard card(app.context.tracker, app.context.sampler, app.auth, app.user, {});
     QCOMPARE(card.greeting(), QStringLiteral("Great work today, User!"));
 
     if (loaded) QVERIFY(awaitTask(app.user.fetchUserProfile()));

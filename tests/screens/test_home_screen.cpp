@@ -67,11 +67,14 @@ struct Home {
     if (navigator.depth() == 0) navigator.clearAndShow<HomeScreen>(Transition::None);
     navigator.resize(HomeScreen::kWindowSize);
     navigator.show();
-    return QTest::qWaitFor([this] { return screen()->hasPaintedFirstFrame() && tracker().projectsLoaded(); }, kWait);
+    return QTest::qWaitFor([this] { return screen()->hasPaintedFirstFrame() && projects().isLoaded(); }, kWait);
   }
 
   HomeScreen* screen() const { return static_cast<HomeScreen*>(navigator.stack().first()); }
   TrackerProvider& tracker() const { return app.context.tracker; }
+  AssignedProjects& projects() const { return app.context.projects; }
+  SessionSampler& sampler() const { return app.context.sampler; }
+  UnendedSession& unended() const { return app.context.unended; }
   ProjectPicker* picker() const { return screen()->picker(); }
   ActionRow* actions() const { return screen()->actions(); }
   bool shows(const QWidget* part) const { return part->isVisibleTo(screen()); }
@@ -226,7 +229,6 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(picker->isOpen());
     QVERIFY(picker->dropDown()->isVisible());
     QTest::keyClicks(picker->searchField(), typed);
-    QCOMPARE(home.tracker().searchQuery(), typed);
 
     QCOMPARE(home.listedNames(), listed);
     QCOMPARE(picker->messageLabel()->isVisible() ? picker->messageLabel()->text() : QString(), message);
@@ -245,7 +247,7 @@ class TestHomeScreen : public DevServiceSuite {
     home.navigator.clearAndShow<HomeScreen>(Transition::None);
     home.navigator.resize(HomeScreen::kWindowSize);
     home.navigator.show();
-    QTRY_VERIFY_WITH_TIMEOUT(home.tracker().projectsLoading(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(home.projects().isLoading(), kWait);
     tap(home.picker());
     QVERIFY(home.picker()->spinner()->isVisible());
     QVERIFY(home.picker()->rows().isEmpty());
@@ -303,7 +305,6 @@ class TestHomeScreen : public DevServiceSuite {
     // The focus the search field had comes back to the field, not to the next control with a keyboard ring.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker));
     QVERIFY(picker->searchField()->text().isEmpty());
-    QVERIFY(home.tracker().searchQuery().isEmpty());
     QCOMPARE(home.picker()->nameText()->text(), selected);
     QTRY_COMPARE_WITH_TIMEOUT(picker->arrowRotation(), 0.0, kWait);
     tap(picker);
@@ -412,7 +413,7 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(!home.shows(screen->clock()));
     QCOMPARE(screen->dayComplete()->totalTime()->value(), home.tracker().lastSessionText());
     QCOMPARE(screen->dayComplete()->totalTime()->value(), QStringLiteral("0h 01m"));
-    QCOMPARE(screen->dayComplete()->screenshots()->value(), QString::number(home.tracker().screenshotCount()));
+    QCOMPARE(screen->dayComplete()->screenshots()->value(), QString::number(home.sampler().screenshots().size()));
     QCOMPARE(screen->figures()->todayText(), QStringLiteral("0h 01m"));
 
     // The timesheet goes in and the screen is ready for the next session.
@@ -569,7 +570,7 @@ class TestHomeScreen : public DevServiceSuite {
 
     QVERIFY(!home.shows(banner));
     QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), status, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().unendedActionBusy() && !home.tracker().isStarting(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!home.unended().isBusy() && !home.tracker().isStarting(), kWait);
     QCOMPARE(service().sessionCalls(), calls);
   }
 

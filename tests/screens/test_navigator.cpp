@@ -1,5 +1,5 @@
+#include "composition/app_context.h"
 #include "screen_fixture.h"
-#include "screens/app_context.h"
 #include "screens/widgets/navigator.h"
 
 #include <QCoroTask>

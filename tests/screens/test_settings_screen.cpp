@@ -44,7 +44,7 @@ struct SignedIn {
     navigator.resize(HomeScreen::kWindowSize);
     navigator.show();
     return QTest::qWaitFor(
-        [this] { return navigator.top()->hasPaintedFirstFrame() && app.context.tracker.projectsLoaded(); }, kWait);
+        [this] { return navigator.top()->hasPaintedFirstFrame() && app.context.projects.isLoaded(); }, kWait);
   }
 
   SettingsScreen* openSettings() {
@@ -64,6 +64,7 @@ struct SignedIn {
   }
 
   TrackerProvider& tracker() const { return app.context.tracker; }
+  AssignedProjects& projects() const { return app.context.projects; }
 
   ScreenFixture app;
   Navigator navigator{app.context};
@@ -136,7 +137,7 @@ class TestSettingsScreen : public DevServiceSuite {
     QVERIFY(user.openHome());
     TrackerProvider& tracker = user.tracker();
     if (before != TimerStatus::idle) {
-      tracker.selectProject(tracker.projects().first());
+      user.projects().select(user.projects().projects().first());
       awaitTask(tracker.start());
     }
     if (before == TimerStatus::paused) awaitTask(tracker.pause());
@@ -173,7 +174,7 @@ class TestSettingsScreen : public DevServiceSuite {
     SignedIn& user = *m_user;
     QVERIFY(user.openHome());
     TrackerProvider& tracker = user.tracker();
-    tracker.selectProject(tracker.projects().first());
+    user.projects().select(user.projects().projects().first());
     awaitTask(tracker.start());
     SettingsScreen* settings = user.openSettings();
     QVERIFY(settings);

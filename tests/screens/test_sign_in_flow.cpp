@@ -126,7 +126,7 @@ class TestSignInFlow : public QObject {
     tap(flow.find("signInButton"));
     QTRY_VERIFY(flow.navigator.isOnTop<SignedInScreen>());
     QVERIFY(!flow.app.user.profile());
-    const DayCompleteCard card(flow.app.context.tracker, flow.app.auth, flow.app.user, {});
+    const DayCompleteCard card(flow.app.context.tracker, flow.app.context.sampler, flow.app.auth, flow.app.user, {});
     QCOMPARE(card.greeting(), QStringLiteral("Great work today, Dana!"));
   }
 

@@ -8,10 +8,10 @@
 // The script is fixed and reads top to bottom (see thirtyMinutesOfFaultsLoseAndDuplicateNothing); each stretch says
 // what it does to the tracker. Only the moments at which time moves are ours: every request goes over real loopback
 // HTTP, and the test waits for the service to have seen each one before it moves virtual time on.
+#include "app_fixture.h"
 #include "await_task.h"
 #include "fake_native_side.h"
 #include "log_capture.h"
-#include "screen_fixture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
@@ -105,7 +105,7 @@ class TestTrackingSoak : public DevServiceSuite {
     QStringList files;
   };
 
-  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<AppFixture> m_app;
   std::unique_ptr<FakeNativeSide> m_native;
   std::unique_ptr<OfflineSessionStore> m_store;
   std::unique_ptr<LogCapture> m_logs;
@@ -123,20 +123,24 @@ class TestTrackingSoak : public DevServiceSuite {
   QElapsedTimer m_realTime;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
+  AssignedProjects& projects() { return m_app->context.projects; }
+  SessionSampler& sampler() { return m_app->context.sampler; }
+  UnendedSession& unended() { return m_app->context.unended; }
+  OfflineRecorder& recorder() { return m_app->context.recorder; }
   SyncManager& sync() { return m_app->context.sync; }
   VirtualTime& time() { return m_app->time; }
 
   void initTest() override {
     QVERIFY(service().setProfileFields({{"screenshotsPerTenMinutes", 10}}));
-    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_native = std::make_unique<FakeNativeSide>(m_app->messenger);
     m_native->monitors = kMonitors;
     m_store = std::make_unique<OfflineSessionStore>(m_app->storage, m_app->time);
     m_logs = std::make_unique<LogCapture>();
     signIn();
-    awaitTask(tracker().fetchProjects(), "fetching the projects");
-    QVERIFY(tracker().hasProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch(), "fetching the projects");
+    QVERIFY(!projects().isEmpty());
+    projects().select(projects().projects().first());
   }
   void cleanupTest() override {
     m_logs.reset();
@@ -318,7 +322,7 @@ class TestTrackingSoak : public DevServiceSuite {
   void startedOnline() {
     QCOMPARE(tracker().status(), TimerStatus::active);
     QVERIFY(tracker().timeLogId().has_value());
-    QCOMPARE(tracker().screenshotInterval(), kInterval);
+    QCOMPARE(sampler().interval(), kInterval);
     m_session = *tracker().timeLogId();
     stretchBegan();
   }
@@ -327,8 +331,8 @@ class TestTrackingSoak : public DevServiceSuite {
     goOffline();
     awaitTask(tracker().start(), "an offline start");
     QCOMPARE(tracker().status(), TimerStatus::active);
-    QVERIFY(tracker().offlineSession().has_value());
-    m_session = u"offline:" % tracker().offlineSession()->localId;
+    QVERIFY(recorder().record().has_value());
+    m_session = u"offline:" % recorder().record()->localId;
     stretchBegan();
     QTRY_VERIFY_WITH_TIMEOUT(!m_store->loadAll().isEmpty() && !m_store->loadAll().last().screenshots.isEmpty(),
                              kStepDeadlineMs);
@@ -632,8 +636,8 @@ class TestTrackingSoak : public DevServiceSuite {
     stretch("the next start meets that open time log; the user ends it and starts anew");
     run(30s);
     awaitTask(tracker().start(), "a start the open time log stands in the way of");
-    QVERIFY(tracker().hasUnendedSession());
-    QCOMPARE(tracker().unendedTimeLogId().value_or(QString()), fourth);
+    QVERIFY(unended().isOffered());
+    QCOMPARE(unended().timeLogId().value_or(QString()), fourth);
     awaitTask(tracker().endUnendedAndStartNew(), "ending the open time log and starting anew");
     startedOnline();
     if (QTest::currentTestFailed()) return;

@@ -192,8 +192,8 @@ std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
       std::make_unique<ScreenLayout>(HomeScreen::kWindowSize, ScreenFixture::Options{layoutService.origin(), true});
   layout->fixture().signIn(layoutService.issueAccessToken());
   layout->show<HomeScreen>();
-  TrackerProvider& tracker = layout->fixture().context.tracker;
-  if (!layout->settle([&tracker] { return tracker.projectsLoaded(); })) qWarning("the layout's projects never came");
+  AssignedProjects& projects = layout->fixture().context.projects;
+  if (!layout->settle([&projects] { return projects.isLoaded(); })) qWarning("the layout's projects never came");
   return layout;
 }
 
@@ -213,7 +213,7 @@ bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name)
 }
 
 bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
-  const TrackerProvider& mirror = home.fixture().context.tracker;
+  const AssignedProjects& mirror = home.fixture().context.projects;
   const auto step = [&window, &home](const char* what) {
     if (window.waitForScreen(home.picture())) return true;
     qWarning("the window does not show %s", what);
@@ -224,7 +224,7 @@ bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
   if (!home.settle([&mirror] { return mirror.projects().size() == 4; })) return false;
   if (!step("the open project list")) return false;
   if (!clickBoth(window, home, QStringLiteral("projectRow"))) return false;
-  return mirror.selectedProject() && step("the chosen project");
+  return mirror.selected() && step("the chosen project");
 }
 
 std::unique_ptr<ScreenLayout> onboardAndStartTracking(DesktopStage& stage, DesktopWindow& window) {

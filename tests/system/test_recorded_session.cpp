@@ -57,7 +57,8 @@ class TestRecordedSession : public DesktopSuite {
     const int total = 15 + windows[1]["mouseMovements"].toInt();  // the minute's presses, clicks and notches
     QCOMPARE(windows[1]["activityPercent"].toInt(), qRound(total / 6.0));
 
-    // Each screenshot is a real PNG of the screen, kept in the user's Documents folder until the next start.
+    // Each screenshot is a real PNG of the screen. Once the service has one, only the latest stays in the user's
+    // Documents folder, for the preview.
     const QJsonArray timeLogs = service.timeLogs();
     QCOMPARE(timeLogs.size(), 1);
     const QJsonObject timeLog = timeLogs.first().toObject();
@@ -65,7 +66,7 @@ class TestRecordedSession : public DesktopSuite {
     QCOMPARE(timeLog["activities"].toArray().size(), 2);
     const QStringList files =
         QDir(home.filePath(QStringLiteral("Documents/screenshots"))).entryList({"screenshot_*_mon0.png"}, QDir::Files);
-    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.size(), 1);
     const QImage shot(home.filePath(QStringLiteral("Documents/screenshots/") + files.first()));
     QCOMPARE(shot.size(), QSize(1280, 800));
 

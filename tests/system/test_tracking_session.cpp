@@ -30,9 +30,9 @@ class TestTrackingSession : public DesktopSuite {
     const auto homeLayout = stage().homeLayout();
     ScreenLayout& layout = *homeLayout;
     TrackerProvider& mirror = layout.fixture().context.tracker;
-    QVERIFY(mirror.projectsLoaded());
+    QVERIFY(layout.fixture().context.projects.isLoaded());
     QVERIFY(pickFirstProject(window, layout));
-    QCOMPARE(mirror.selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
+    QCOMPARE(layout.fixture().context.projects.selected()->name, std::optional(QStringLiteral("Website Redesign")));
 
     QVERIFY(clickBoth(window, layout, "startTimerButton"));
     QVERIFY(stage().receivedTracking("start"));

@@ -1,10 +1,11 @@
+#include "app_fixture.h"
 #include "await_task.h"
 #include "fake_native_side.h"
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
-#include "screen_fixture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
+#include "tracking/session_texts.h"
 #include "tracking/tracker_provider.h"
 
 #include <QDir>
@@ -41,15 +42,18 @@ QMap<QString, QString> uploadParts(const QJsonValue& entry, QStringList* order =
 class TestCaptureSchedule : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<AppFixture> m_app;
   std::unique_ptr<FakeNativeSide> m_native;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
+  AssignedProjects& projects() { return m_app->context.projects; }
+  SessionSampler& sampler() { return m_app->context.sampler; }
+  SamplingOutbox& outbox() { return m_app->context.outbox; }
   int uploads() { return int(service().journal(kScreenshots).size()); }
   int activityRequests() { return int(service().journal(kActivities).size()); }
 
   void initTest() override {
-    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_native = std::make_unique<FakeNativeSide>(m_app->messenger);
     m_app->signIn(service().issueAccessToken());
   }
@@ -60,9 +64,9 @@ class TestCaptureSchedule : public DevServiceSuite {
 
   // Starts a session on the first project and waits until its first tick has sent its window.
   void startSession() {
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(tracker().hasProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().isEmpty());
+    projects().select(projects().projects().first());
     awaitTask(tracker().start());
     QCOMPARE(tracker().status(), TimerStatus::active);
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 1, 10000);
@@ -84,7 +88,7 @@ class TestCaptureSchedule : public DevServiceSuite {
  private slots:
   void capturesFollowTheIntervalAndAResumeRestartsIt() {
     startSession();
-    QCOMPARE(tracker().screenshotInterval(), 600s);  // the seed profile: one screenshot per ten minutes
+    QCOMPARE(sampler().interval(), 600s);  // the seed profile: one screenshot per ten minutes
     advanceTo(599s, 1);
     advanceTo(1s, 2);
     advanceTo(300s, 2);  // 09:15 of a 09:00 start
@@ -103,9 +107,9 @@ class TestCaptureSchedule : public DevServiceSuite {
     LogCapture logs;
     startSession();
     QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
-    QCOMPARE(tracker().sessionScreenshots().size(), 2);
-    QVERIFY(tracker().lastScreenshotAt());
-    const QStringList files = tracker().sessionScreenshots();
+    QCOMPARE(sampler().screenshots().size(), 2);
+    QVERIFY(sampler().lastScreenshotAt());
+    const QStringList files = sampler().screenshots();
     QVERIFY(files[0].endsWith(u"_mon0.png") && files[1].endsWith(u"_mon1.png"));
     QVERIFY(logs.contains(u"Captured screenshot 1/2: " % files[0] % u" (activeApp: Code Editor)"));
     QVERIFY(logs.contains(u"Captured screenshot 2/2: " % files[1] % u" (activeApp: Code Editor)"));
@@ -120,7 +124,7 @@ class TestCaptureSchedule : public DevServiceSuite {
       QCOMPARE(parts["timeLogId"], *tracker().timeLogId());
       QCOMPARE(parts["activeApp"], QStringLiteral("Code Editor"));
       QCOMPARE(parts["timezone"], QStringLiteral("Asia/Kolkata"));
-      QCOMPARE(parts["capturedAt"], tracker().lastScreenshotAt()->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+      QCOMPARE(parts["capturedAt"], sampler().lastScreenshotAt()->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
       fileNames << parts["file"];
     }
     fileNames.sort();
@@ -155,10 +159,10 @@ class TestCaptureSchedule : public DevServiceSuite {
     LogCapture logs;
     startSession();
     QTRY_COMPARE_WITH_TIMEOUT(uploads(), listed, 10000);
-    QCOMPARE(tracker().screenshotCount(), listed);
+    QCOMPARE(int(sampler().screenshots().size()), listed);
     if (listed == 1) QVERIFY(logs.contains(QStringLiteral("Captured screenshot 1/1: ")));
-    QCOMPARE(tracker().lastScreenshotAt().has_value(), listed > 0);
-    QVERIFY(!tracker().recordingUnavailable());
+    QCOMPARE(sampler().lastScreenshotAt().has_value(), listed > 0);
+    QVERIFY(!sampler().recordingUnavailable());
   }
 
   // The capture was asked for while the session ran; its answer comes after the user acted.
@@ -184,8 +188,8 @@ class TestCaptureSchedule : public DevServiceSuite {
     m_native->releaseCaptures();
     QTest::qWait(200);
     QCOMPARE(uploads(), listed);
-    QCOMPARE(tracker().screenshotCount(), listed);
-    QCOMPARE(tracker().lastScreenshotAt().has_value(), listed > 0);
+    QCOMPARE(int(sampler().screenshots().size()), listed);
+    QCOMPARE(sampler().lastScreenshotAt().has_value(), listed > 0);
     // The abandoned capture's files are gone at once; the resumed stretch's stay.
     const QString abandoned = m_native->captureBases().first().chopped(4);
     QVERIFY(!QFile::exists(abandoned + QStringLiteral("_mon0.png")));
@@ -286,37 +290,51 @@ class TestCaptureSchedule : public DevServiceSuite {
     QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("upload screenshot failed: ")), 10000);
     QVERIFY(logs.contains(QStringLiteral("submit activities failed: ")));
     QCOMPARE(tracker().status(), TimerStatus::active);
-    QCOMPARE(tracker().screenshotCount(), 1);  // listed, though its upload failed
-    QVERIFY(QFileInfo::exists(tracker().sessionScreenshots().first()));
+    QCOMPARE(int(sampler().screenshots().size()), 1);  // listed, though its upload failed
+    QVERIFY(QFileInfo::exists(sampler().screenshots().first()));
   }
 
-  // A minute without the service loses nothing: what failed is kept in storage and sent once the service is back,
-  // each thing once.
-  void whatAnOutageKeptBackIsSentWhenTheServiceAnswers() {
-    m_native->monitors = 2;
-    startSession();
-    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+  // Makes the service fail every sample from now on, as in an outage of the endpoints that take them.
+  void refuseSamples() {
     DevService::Answer down;
     down.status = 503;
     QVERIFY(service().script(kActivities, down, 100));
     QVERIFY(service().script(kScreenshots, down, 100));
-    LogCapture logs;
+  }
+
+  // Waits until the outbox has tried what it holds and holds `samples`.
+  void waitUntilKept(int samples) {
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && outbox().waitingSamples() == samples, 10000);
+  }
+
+  // A minute without the service loses nothing: what failed is kept in storage, the screen says how much waits and
+  // why, and it is sent once the service is back, each thing once.
+  void whatAnOutageKeptBackIsSentWhenTheServiceAnswers() {
+    m_native->monitors = 2;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    refuseSamples();
     advanceTo(600s, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("upload screenshot failed: ")), 2, 20000);
-    waitUntilAnswered();
+    waitUntilKept(3);
     const QJsonObject kept =
         QJsonDocument::fromJson(m_app->storage.getString(QStringLiteral("pending_samples")).value_or("").toUtf8())
             .object();
     QCOMPARE(kept["windows"].toArray().size(), 1);
     QCOMPARE(kept["screenshots"].toArray().size(), 2);
+    QCOMPARE(SessionTexts::waiting(outbox().waitingSamples(), outbox().waitingStops(), outbox().waitingSubmissions(),
+                                   outbox().holdup()),
+             std::optional(QStringLiteral("3 uploads waiting: Vantrel can't take them yet")));
 
-    // The next start purges the folder: the kept files stay, and go with the new session's first answered request.
+    // The stop does not wait behind them, and the next start purges the folder: the kept files stay, and go once the
+    // service takes samples again.
     awaitTask(tracker().end());
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("stop"), 10000);
     QVERIFY(service().clearScripts());
     awaitTask(tracker().start());
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 3, 10000);
     waitUntilAnswered();
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->storage.getString(QStringLiteral("pending_samples")), 10000);
+    QVERIFY(!outbox().holdup());
 
     const QJsonArray timeLogs = service().timeLogs();
     QCOMPARE(timeLogs.size(), 2);
@@ -331,23 +349,26 @@ class TestCaptureSchedule : public DevServiceSuite {
   }
 
   // A submitted time log takes no more samples: what the service failed to take of the session goes before the
-  // submission, not with the next session, when the service would refuse it.
+  // submission, which waits for it.
   void whatWasKeptBackGoesBeforeTheTimesheet() {
     m_native->monitors = 2;
     startSession();
     QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
-    QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
-    QVERIFY(service().failNext(kScreenshots, 503, QStringLiteral("Service Unavailable")));
-    LogCapture logs;
+    refuseSamples();
     advanceTo(600s, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 4, 10000);
-    waitUntilAnswered();
-    QVERIFY(m_app->storage.getString(QStringLiteral("pending_samples")));
+    waitUntilKept(3);
 
     awaitTask(tracker().end());
     awaitTask(tracker().submitTimesheet());
-    QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
-    QCOMPARE(service().sessionCalls().last(), QStringLiteral("submit"));
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("stop"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), 10000);
+    QCOMPARE(outbox().waitingSubmissions(), 1);
+    QVERIFY(service().journal(kSubmit).isEmpty());
+
+    QVERIFY(service().clearScripts());
+    awaitTask(tracker().trySync());
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("submit"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->storage.getString(QStringLiteral("pending_samples")), 10000);
     const QJsonObject timeLog = service().timeLogs().first().toObject();
     QCOMPARE(timeLog["status"].toString(), QStringLiteral("submitted"));
     QCOMPARE(timeLog["activities"].toArray().size(), 2);
@@ -360,19 +381,20 @@ class TestCaptureSchedule : public DevServiceSuite {
     awaitTask(m_app->tokens.saveSignIn(service().issueAccessToken()));
     startSession();
     QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
-    QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
-    QVERIFY(service().failNext(kScreenshots, 503, QStringLiteral("Service Unavailable")));
+    refuseSamples();
     advanceTo(600s, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
-    waitUntilAnswered();
+    waitUntilKept(2);
     awaitTask(tracker().end());
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("stop"), 10000);
 
     awaitTask(m_app->tokens.clearAuthSession());
     awaitTask(m_app->tokens.saveSignIn(service().issueAccessToken()));
     QVERIFY(m_app->storage.getString(QStringLiteral("pending_samples")));
+    QVERIFY(service().clearScripts());
     awaitTask(tracker().submitTimesheet());
-    QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->storage.getString(QStringLiteral("pending_samples")), 10000);
     const QJsonObject timeLog = service().timeLogs().first().toObject();
+    QCOMPARE(timeLog["status"].toString(), QStringLiteral("submitted"));
     QCOMPARE(timeLog["activities"].toArray().size(), 2);
     QCOMPARE(timeLog["screenshots"].toArray().size(), 2);
   }
@@ -401,11 +423,12 @@ class TestCaptureSchedule : public DevServiceSuite {
     if (input) m_native->listenError = refusal;
     if (capture) m_native->captureError = refusal;
     startSession();
-    QTRY_VERIFY_WITH_TIMEOUT(tracker().recordingUnavailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sampler().recordingUnavailable(), 10000);
     QCOMPARE(tracker().status(), TimerStatus::active);  // the time is still tracked
     advanceTo(600s, 2);
     waitUntilAnswered();
     // No window claims an idle user when nothing could be counted.
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && outbox().waitingSamples() == 0, 10000);
     QCOMPARE(activityRequests(), input ? 0 : 2);
     QCOMPARE(uploads(), capture ? 0 : 2);
   }
@@ -420,7 +443,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     QVERIFY(!tracker().timeLogId());
     advanceTo(600s, 2);
     waitUntilAnswered();
-    QCOMPARE(tracker().screenshotCount(), 4);  // still taken and listed
+    QCOMPARE(int(sampler().screenshots().size()), 4);  // still taken and listed
     QCOMPARE(activityRequests(), 0);
     QCOMPARE(uploads(), 0);
   }

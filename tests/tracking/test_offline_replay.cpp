@@ -1,6 +1,6 @@
+#include "app_fixture.h"
 #include "await_task.h"
 #include "log_capture.h"
-#include "screen_fixture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
@@ -48,7 +48,7 @@ QStringList uploadedFiles(DevService& service) {
 class TestOfflineReplay : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<AppFixture> m_app;
   std::unique_ptr<OfflineSessionStore> m_store;
   int m_shots = 0;
 
@@ -56,7 +56,7 @@ class TestOfflineReplay : public DevServiceSuite {
   QDir screenshotFolder() { return QDir(m_app->folder.filePath(QStringLiteral("Documents/screenshots"))); }
 
   void initTest() override {
-    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_app->signIn(service().issueAccessToken());
     m_store = std::make_unique<OfflineSessionStore>(m_app->storage, m_app->time);
     QVERIFY(QDir().mkpath(screenshotFolder().path()));
@@ -291,12 +291,38 @@ class TestOfflineReplay : public DevServiceSuite {
     }
   }
 
-  void aFailedStopStillCompletesTheSession() {
-    keep(1, 1);
-    QVERIFY(service().failNext(kStop, 500, QStringLiteral("Internal Server Error")));
+  void aStopThatFailedInTransitIsTriedAgain_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("kept");
+    // The service never took it: its time log still counts, and the record waits with what it has sent marked.
+    QTest::newRow("service failing") << 500 << true;
+    // Refused: there is nothing open to stop, so the session is done.
+    QTest::newRow("refused") << 404 << false;
+  }
+
+  void aStopThatFailedInTransitIsTriedAgain() {
+    QFETCH(int, status);
+    QFETCH(bool, kept);
+    const SessionRecord record = keep(1, 1);
+    QVERIFY(service().failNext(kStop, status, QStringLiteral("Stop failed")));
     LogCapture logs;
     awaitTask(sync().syncAll());
     QCOMPARE(logs.count(QStringLiteral("offline session stop failed: ")), 1);
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop"}));
+    QCOMPARE(m_store->loadAll().size(), kept ? 1 : 0);
+    QCOMPARE(screenshotFolder().entryList(QDir::Files).size(), kept ? 1 : 0);
+    if (!kept) return;
+    const SessionRecord waiting = stored(record.localId);
+    QCOMPARE(waiting.status, SessionRecord::kPendingSync);
+    QVERIFY(waiting.serverTimeLogId);
+    QVERIFY(waiting.activitiesSynced);
+    QVERIFY(waiting.screenshots.first().uploaded);
+
+    // The next run only stops it: nothing is opened or sent twice.
+    awaitTask(sync().syncAll());
+    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop", "stop"}));
+    QCOMPARE(uploadedFiles(service()).size(), 1);
+    QCOMPARE(service().journal(kActivities).size(), 1);
     QVERIFY(m_store->loadAll().isEmpty());
     QVERIFY(screenshotFolder().entryList(QDir::Files).isEmpty());
   }

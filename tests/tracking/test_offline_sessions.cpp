@@ -1,8 +1,8 @@
+#include "app_fixture.h"
 #include "await_task.h"
 #include "fake_native_side.h"
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
-#include "screen_fixture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
 #include "shell/storage_service.h"
@@ -29,21 +29,23 @@ using namespace vantrel::test;
 class TestOfflineSessions : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<AppFixture> m_app;
   std::unique_ptr<FakeNativeSide> m_native;
   std::unique_ptr<OfflineSessionStore> m_store;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
+  AssignedProjects& projects() { return m_app->context.projects; }
+  SessionSampler& sampler() { return m_app->context.sampler; }
   QList<SessionRecord> records() { return m_store->loadAll(); }
 
   void initTest() override {
-    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_native = std::make_unique<FakeNativeSide>(m_app->messenger);
     m_store = std::make_unique<OfflineSessionStore>(m_app->storage, m_app->time);
     m_app->signIn(service().issueAccessToken());
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(tracker().hasProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().isEmpty());
+    projects().select(projects().projects().first());
   }
   void cleanupTest() override {
     m_store.reset();
@@ -68,7 +70,7 @@ class TestOfflineSessions : public DevServiceSuite {
   SessionRecord leftRecording() {
     SessionRecord record;
     record.localId = QStringLiteral("local_1700000000000000");
-    record.projectId = *tracker().projects().first().id;
+    record.projectId = *projects().projects().first().id;
     record.startedAt = m_app->time.now().addSecs(-3600);
     record.status = SessionRecord::kRecording;
     ActivityWindow window;
@@ -88,18 +90,18 @@ class TestOfflineSessions : public DevServiceSuite {
 
     SessionRecord kept = records().first();
     QVERIFY(kept.localId.contains(QRegularExpression(QStringLiteral("^local_[0-9]{16}$"))));
-    QCOMPARE(kept.projectId, *tracker().selectedProject()->id);
+    QCOMPARE(kept.projectId, *projects().selected()->id);
     QCOMPARE(kept.status, SessionRecord::kRecording);
     QCOMPARE(kept.activities.size(), 1);
     QCOMPARE(kept.screenshots.size(), 2);
     for (int i = 0; i < 2; ++i) {
       const ScreenshotRecord& shot = kept.screenshots[i];
-      QCOMPARE(shot.filePath, tracker().sessionScreenshots()[i]);
+      QCOMPARE(shot.filePath, sampler().screenshots()[i]);
       QCOMPARE(shot.monitorIndex, i);
       QCOMPARE(shot.monitorCount, 2);
       QCOMPARE(shot.activeApp, QStringLiteral("Code Editor"));
       QCOMPARE(shot.timezone, QStringLiteral("Asia/Kolkata"));
-      QCOMPARE(shot.capturedAt, *tracker().lastScreenshotAt());
+      QCOMPARE(shot.capturedAt, *sampler().lastScreenshotAt());
       QVERIFY(!shot.uploaded);
     }
 
@@ -202,7 +204,7 @@ class TestOfflineSessions : public DevServiceSuite {
   // A start clears the screenshot folder of everything but the files still waiting for their upload.
   void theNextStartSparesFilesNotYetUploaded() {
     startOffline();
-    const QString waiting = tracker().sessionScreenshots().first();
+    const QString waiting = sampler().screenshots().first();
     awaitTask(tracker().end());
     awaitTask(tracker().submitTimesheet());
     const QString stray = QFileInfo(waiting).absolutePath() + QStringLiteral("/screenshot_1_mon0.png");

@@ -1,7 +1,7 @@
+#include "app_fixture.h"
 #include "await_task.h"
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
-#include "screen_fixture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/session_texts.h"
@@ -21,6 +21,8 @@ using namespace vantrel::test;
 namespace {
 
 const QString kWebsite = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
+// Requests the outbox sends on its own (a stop, a submission) come within it.
+constexpr int kWait = 10000;
 
 Project namedProject(const QString& id, const QString& name) {
   Project project;
@@ -35,21 +37,25 @@ Project namedProject(const QString& id, const QString& name) {
 class TestTrackerProvider : public DevServiceSuite {
   Q_OBJECT
 
-  std::unique_ptr<ScreenFixture> m_app;
+  std::unique_ptr<AppFixture> m_app;
 
   TrackerProvider& tracker() { return m_app->context.tracker; }
+  AssignedProjects& projects() { return m_app->context.projects; }
+  SessionSampler& sampler() { return m_app->context.sampler; }
+  UnendedSession& unended() { return m_app->context.unended; }
+  SamplingOutbox& outbox() { return m_app->context.outbox; }
 
   void initTest() override {
-    m_app = std::make_unique<ScreenFixture>(ScreenFixture::Options{.origin = service().origin(), .store = true});
+    m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_app->signIn(service().issueAccessToken());
   }
   void cleanupTest() override { m_app.reset(); }
 
   // Loads the service's projects and picks the first (Website Redesign).
   void selectFirstProject() {
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(tracker().hasProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().isEmpty());
+    projects().select(projects().projects().first());
   }
 
   void startSession() {
@@ -111,8 +117,9 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(!tracker().timeLogId());
     QCOMPARE(tracker().todayText(), QStringLiteral("0h 01m"));  // today keeps what was ended
 
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}),
+                              kWait);
     const QJsonArray journal = service().journal();
-    QCOMPARE(service().sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));
     // Every one of them declares JSON, those without a body too.
     for (const QJsonValue& entry : journal) {
       const QJsonObject headers = entry.toObject()["headers"].toObject();
@@ -141,8 +148,10 @@ class TestTrackerProvider : public DevServiceSuite {
 
     QCOMPARE(tracker().todayCompleted(), 40min);
     QCOMPARE(tracker().lastSessionDuration(), 40min);
-    // Reopening is local: the service saw one start.
-    QCOMPARE(service().sessionCalls(), QStringList({"start", "stop", "stop"}));
+    // Reopening is local: the service saw one start. The first stop may still have waited when the session went on:
+    // it then went with the second.
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && service().sessionCalls().last() == u"stop", kWait);
+    QCOMPARE(service().sessionCalls().count(QStringLiteral("start")), 1);
   }
 
   void theLiveRecordFollowsTheSession() {
@@ -239,12 +248,12 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(!tracker().isStarting());
     QCOMPARE(logs.count("start tracking failed: "), 1);
     QVERIFY(logs.mentions(message));
-    QCOMPARE(tracker().hasUnendedSession(), !unendedId.isEmpty());
+    QCOMPARE(unended().isOffered(), !unendedId.isEmpty());
     if (unendedId.isEmpty()) {
       QCOMPARE(tracker().state(), ViewState::Error);
       QCOMPARE(tracker().errorMessage(), QStringLiteral("Could not start tracking"));
     } else {
-      QCOMPARE(tracker().unendedTimeLogId(), std::optional(unendedId));
+      QCOMPARE(unended().timeLogId(), std::optional(unendedId));
       QCOMPARE(tracker().state(), ViewState::Idle);
     }
   }
@@ -258,40 +267,61 @@ class TestTrackerProvider : public DevServiceSuite {
 
   void startNeedsAProjectWithAnId() {
     QFETCH(std::optional<Project>, selected);
-    if (selected) tracker().selectProject(*selected);
+    if (selected) projects().select(*selected);
     awaitTask(tracker().start());
     QCOMPARE(tracker().errorMessage(), QStringLiteral("Select a project before you start tracking"));
     QCOMPARE(tracker().status(), TimerStatus::idle);
     QVERIFY(service().journal(kStart).isEmpty());
   }
 
-  void failedRequestsAfterTheTapAreOnlyLogged() {
+  void aFailedPauseOrResumeIsOnlyLogged() {
     QVERIFY(service().failNext(kPause, 500, "pause broke"));
     QVERIFY(service().failNext(kResume, 500, "resume broke"));
-    QVERIFY(service().failNext(kStop, 500, "stop broke"));
-    QVERIFY(service().failNext(kSubmit, 500, "submit broke"));
     LogCapture logs;
     startSession();
-    const auto timeLogId = tracker().timeLogId();
 
     awaitTask(tracker().pause());
     QCOMPARE(tracker().status(), TimerStatus::paused);
     awaitTask(tracker().resume());
     QCOMPARE(tracker().status(), TimerStatus::active);
+
+    QCOMPARE(logs.count("pause tracking failed: "), 1);
+    QCOMPARE(logs.count("resume tracking failed: "), 1);
+    QCOMPARE(tracker().state(), ViewState::Idle);
+  }
+
+  // A stop the service never took leaves its time log counting, and a submission before it would be refused: both
+  // wait, the screen says so, and they go in order once the service answers.
+  void aFailedStopAndItsSubmitGoAgainInOrder() {
+    DevService::Answer down;
+    down.status = 500;
+    QVERIFY(service().script(kStop, down, 100));
+    startSession();
+    const auto timeLogId = tracker().timeLogId();
     awaitTask(tracker().end());
     QCOMPARE(tracker().status(), TimerStatus::completed);
+    QTRY_COMPARE_WITH_TIMEOUT(outbox().holdup(), std::optional(QStringLiteral("Vantrel can't take them yet")), kWait);
+    QCOMPARE(SessionTexts::waiting(outbox().waitingSamples(), outbox().waitingStops(), outbox().waitingSubmissions(),
+                                   outbox().holdup()),
+             std::optional(QStringLiteral("Ending your session on Vantrel waits: Vantrel can't take them yet")));
     awaitTask(tracker().submitTimesheet());
     QCOMPARE(tracker().status(), TimerStatus::idle);
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && outbox().waitingSubmissions() == 1, kWait);
+    // The submission waits behind its stop: sent first, the service would refuse it for a time log still counting.
+    QVERIFY(service().journal(kSubmit).isEmpty());
+    QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("active"));
 
-    for (const char* line : {"pause tracking failed: ", "resume tracking failed: ", "stop tracking failed: ",
-                             "submit timesheet failed: "}) {
-      QVERIFY2(logs.count(line) == 1, line);
-    }
-    QCOMPARE(tracker().state(), ViewState::Idle);
-    // The submit went out with the session's id although the stop had failed.
+    // The service is back (as the network coming back, the app's start or the next tick would find it).
+    QVERIFY(service().clearScripts());
+    awaitTask(tracker().trySync());
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("submit"), kWait);
+    QCOMPARE(service().sessionCalls().mid(service().sessionCalls().size() - 2), QStringList({"stop", "submit"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), kWait);
+    QCOMPARE(outbox().waitingStops() + outbox().waitingSubmissions(), 0);
+    QVERIFY(!outbox().holdup());
     const QJsonArray submitted = service().journal(kSubmit);
-    QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted.first().toObject()["body"].toObject()["json"].toObject()["timeLogId"].toString(), *timeLogId);
+    QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("submitted"));
   }
 
   void aPauseWhileTheStartFinishesLeavesNoTickerRunning() {
@@ -338,32 +368,33 @@ class TestTrackerProvider : public DevServiceSuite {
         QJsonObject{{"id", "1"}, {"name", "Website Redesign"}}, QJsonObject{{"id", "2"}, {"name", "Mobile App"}},
         QJsonObject{{"id", "3"}, {"name", "Appstore Listing"}}, QJsonObject{{"id", "4"}},  // no name: matches no search
         QJsonObject{{"id", "5"}, {"name", "Internal Tools"}}}));
-    awaitTask(tracker().fetchProjects());
-    tracker().setSearchQuery(query);
+    awaitTask(projects().fetch());
     QStringList names;
-    for (const Project& project : tracker().filteredProjects()) names << project.name.value_or(QString());
+    for (const Project& project : AssignedProjects::matching(projects().projects(), query)) {
+      names << project.name.value_or(QString());
+    }
     QCOMPARE(names, shown);
   }
 
   void anEmptyListReplacesTheCacheAndTheSelection() {
     selectFirstProject();
     QVERIFY(service().setProjects(QJsonArray{}));
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(!tracker().hasProjects());
-    QVERIFY(!tracker().projectsError());
-    QVERIFY(!tracker().selectedProject());
+    awaitTask(projects().fetch());
+    QVERIFY(projects().isEmpty());
+    QVERIFY(!projects().loadError());
+    QVERIFY(!projects().selected());
     QCOMPARE(m_app->storage.getString(QStringLiteral("cached_projects")), std::optional(QStringLiteral("[]")));
   }
 
   void theSelectionStaysWhileItsProjectIsAssigned() {
     // Chosen under an older name: the object the user chose stays, not the service's new one.
-    tracker().selectProject(namedProject(kWebsite, "Old name"));
-    awaitTask(tracker().fetchProjects());
-    QCOMPARE(tracker().selectedProject()->name, std::optional(QStringLiteral("Old name")));
+    projects().select(namedProject(kWebsite, "Old name"));
+    awaitTask(projects().fetch());
+    QCOMPARE(projects().selected()->name, std::optional(QStringLiteral("Old name")));
 
-    tracker().selectProject(namedProject("gone", "Unassigned meanwhile"));
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(!tracker().selectedProject());
+    projects().select(namedProject("gone", "Unassigned meanwhile"));
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().selected());
   }
 
   // How the list comes when the service cannot give it: the cache, else the message over the list as it was.
@@ -380,8 +411,8 @@ class TestTrackerProvider : public DevServiceSuite {
     QFETCH(bool, offline);
     QFETCH(bool, cached);
     QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Shown before"}}}));
-    awaitTask(tracker().fetchProjects());
-    tracker().selectProject(tracker().projects().first());
+    awaitTask(projects().fetch());
+    projects().select(projects().projects().first());
     if (!cached) awaitTask(m_app->storage.remove(QStringLiteral("cached_projects")));
     QVERIFY(service().setProjects(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Renamed"}}}));
     if (offline)
@@ -390,20 +421,20 @@ class TestTrackerProvider : public DevServiceSuite {
       QVERIFY(service().failNext(kProjects, 500, "Projects down"));
     LogCapture logs;
 
-    awaitTask(tracker().fetchProjects());
+    awaitTask(projects().fetch());
 
     QCOMPARE(logs.count("fetchProjects failed: "), offline ? 0 : 1);
-    QVERIFY(!tracker().projectsLoading());
-    QVERIFY(tracker().projectsLoaded());
-    QCOMPARE(tracker().selectedProject()->id, std::optional(QStringLiteral("1")));
+    QVERIFY(!projects().isLoading());
+    QVERIFY(projects().isLoaded());
+    QCOMPARE(projects().selected()->id, std::optional(QStringLiteral("1")));
     if (cached) {
-      QVERIFY(!tracker().projectsError());
-      QCOMPARE(tracker().projects().size(), 1);
-      QCOMPARE(tracker().projects().first().name, std::optional(QStringLiteral("Shown before")));
+      QVERIFY(!projects().loadError());
+      QCOMPARE(projects().projects().size(), 1);
+      QCOMPARE(projects().projects().first().name, std::optional(QStringLiteral("Shown before")));
     } else {
-      QCOMPARE(tracker().projectsError(), std::optional(QStringLiteral("Could not load projects")));
+      QCOMPARE(projects().loadError(), std::optional(QStringLiteral("Could not load projects")));
       // Offline the list is what the cache gave (nothing); after a failure the list shown before stays.
-      QCOMPARE(tracker().projects().size(), offline ? 0 : 1);
+      QCOMPARE(projects().projects().size(), offline ? 0 : 1);
     }
   }
 
@@ -411,35 +442,36 @@ class TestTrackerProvider : public DevServiceSuite {
   // service gives no longer holds the stand-in the user picked).
   void refuseAStartForAnOpenTimeLog(const QString& message) {
     QVERIFY(service().failNext(kStart, 409, message));
-    tracker().selectProject(namedProject("stand-in", "Stand-in"));
+    projects().select(namedProject("stand-in", "Stand-in"));
     awaitTask(tracker().start());
-    QVERIFY(tracker().hasUnendedSession());
-    awaitTask(tracker().fetchProjects());
-    QVERIFY(!tracker().selectedProject());
+    QVERIFY(unended().isOffered());
+    awaitTask(projects().fetch());
+    QVERIFY(!projects().selected());
   }
 
   void resumingAnUnendedSession_data() {
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("liveRecord");
     QTest::addColumn<QString>("timeLogId");
-    QTest::addColumn<QString>("clock");
-    QTest::newRow("id in the refusal, live record")
+    // Whether the live record's figures (an hour from eight, its project) are taken over.
+    QTest::addColumn<bool>("takesRecord");
+    QTest::newRow("the refusal names the record's time log")
+        << "You already have an active timer: C0FFEE00-0000-4000-8000-000000000001" << true
+        << "c0ffee00-0000-4000-8000-000000000001" << true;
+    QTest::newRow("the refusal names another time log: the record's figures would misfile")
         << "You already have an active timer: 7A0F1A52-3D7E-4F38-9A61-2C4D8E9F1A07" << true
-        << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"
-        << "01:00:00";
+        << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07" << false;
     QTest::newRow("no id in the refusal: the record's")
-        << "You already have an active timer" << true << "c0ffee00-0000-4000-8000-000000000001"
-        << "01:00:00";
+        << "You already have an active timer" << true << "c0ffee00-0000-4000-8000-000000000001" << true;
     QTest::newRow("no live record") << "You already have an active timer: 7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07" << false
-                                    << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07"
-                                    << "00:00:00";
+                                    << "7a0f1a52-3d7e-4f38-9a61-2c4d8e9f1a07" << false;
   }
 
   void resumingAnUnendedSession() {
     QFETCH(QString, refusal);
     QFETCH(bool, liveRecord);
     QFETCH(QString, timeLogId);
-    QFETCH(QString, clock);
+    QFETCH(bool, takesRecord);
     const QDateTime eight(QDate(2026, 3, 2), QTime(8, 0), Qt::LocalTime);
     if (liveRecord) {
       const QString record = QStringLiteral(R"({"timeLogId":"c0ffee00-0000-4000-8000-000000000001","projectId":"%1",)"
@@ -454,13 +486,17 @@ class TestTrackerProvider : public DevServiceSuite {
     awaitTask(tracker().resumeUnendedSession());
 
     QCOMPARE(tracker().status(), TimerStatus::active);
-    QVERIFY(!tracker().hasUnendedSession());
-    QVERIFY(!tracker().unendedActionBusy());
-    QVERIFY(!tracker().unendedTimeLogId());
+    QVERIFY(!unended().isOffered());
+    QVERIFY(!unended().isBusy());
+    QVERIFY(!unended().timeLogId());
     QCOMPARE(tracker().timeLogId(), std::optional(timeLogId));
+    const QString clock = takesRecord ? QStringLiteral("01:00:00") : QStringLiteral("00:00:00");
     QCOMPARE(tracker().elapsedText(), clock);
-    QCOMPARE(*tracker().startedAt(), liveRecord ? eight : m_app->time.now());
-    if (liveRecord) QCOMPARE(tracker().selectedProject()->name, std::optional(QStringLiteral("Website Redesign")));
+    QCOMPARE(*tracker().startedAt(), takesRecord ? eight : m_app->time.now());
+    // The session's own project, not the picker's (which the new list emptied).
+    const std::optional<QString> project = tracker().sessionProject() ? tracker().sessionProject()->name : std::nullopt;
+    QCOMPARE(project, takesRecord ? std::optional(QStringLiteral("Website Redesign")) : std::nullopt);
+    QVERIFY(!projects().selected());
     m_app->time.advance(5s);
     QCOMPARE(tracker().elapsedText(), clock.left(6) + "05");
     QVERIFY(tracker().isTicking());
@@ -473,12 +509,12 @@ class TestTrackerProvider : public DevServiceSuite {
     selectFirstProject();
     QVERIFY(service().failNext(kStart, 409, "You already have an active timer"));
     awaitTask(tracker().start());
-    QVERIFY(tracker().hasUnendedSession());
+    QVERIFY(unended().isOffered());
 
     awaitTask(tracker().endUnendedAndStartNew());
 
     QCOMPARE(tracker().status(), TimerStatus::active);
-    QVERIFY(!tracker().hasUnendedSession());
+    QVERIFY(!unended().isOffered());
     QCOMPARE(service().sessionCalls(), QStringList({"start", "stop", "start"}));
   }
 
@@ -492,9 +528,9 @@ class TestTrackerProvider : public DevServiceSuite {
 
   void closingTheBannerForgetsTheOpenTimeLog() {
     refuseAStartForAnOpenTimeLog("You already have an active timer");
-    tracker().dismissUnendedSession();
-    QVERIFY(!tracker().hasUnendedSession());
-    QVERIFY(!tracker().unendedTimeLogId());
+    unended().dismiss();
+    QVERIFY(!unended().isOffered());
+    QVERIFY(!unended().timeLogId());
     QCOMPARE(tracker().status(), TimerStatus::idle);
   }
 
@@ -521,7 +557,7 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(service().setProfileFields(profile));
     LogCapture logs;
     startSession();
-    QCOMPARE(tracker().screenshotInterval(), std::chrono::seconds(seconds));
+    QCOMPARE(sampler().interval(), std::chrono::seconds(seconds));
     const bool unreadable = QByteArray(QTest::currentDataTag()) == "wrong type: unchanged";
     QCOMPARE(logs.count("refresh screenshot interval failed: "), unreadable ? 1 : 0);
   }

@@ -1,7 +1,7 @@
 #include "navigator.h"
 
+#include "composition/app_context.h"
 #include "message_bar.h"
-#include "screens/app_context.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QResizeEvent>

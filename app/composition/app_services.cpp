@@ -6,14 +6,17 @@
 #include "desktop/permission_provider.h"
 #include "shell/build_config.h"
 #include "shell/service_origin.h"
+#include "tracking/assigned_projects.h"
 #include "tracking/offline_session_store.h"
 #include "tracking/project_cache.h"
 #include "tracking/projects_api.h"
 #include "tracking/sampling_outbox.h"
+#include "tracking/session_sampler.h"
 #include "tracking/session_storage.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 #include "tracking/tracking_api.h"
+#include "tracking/unended_session.h"
 
 namespace vantrel {
 
@@ -43,6 +46,8 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_activeApps(ports.messenger, ports.timers),
       m_screenshots(ports.messenger, ports.paths, ports.clock, ports.timers),
       m_timezone(ports.deviceInfo, ports.clock),
+      m_offlineStore(m_storage, ports.clock),
+      m_recorder(m_offlineStore, m_timezone, ports.clock),
       m_tray(ports.trayIcon, ports.windowControl) {}
 
 AppServices::~AppServices() = default;
@@ -53,27 +58,34 @@ QCoro::Task<> AppServices::registerServices() {
   m_locator.registerFactory<ProjectsApi>([&api] { return std::make_unique<ProjectsApi>(api); });
   m_locator.registerFactory<TrackingApi>([&api] { return std::make_unique<TrackingApi>(api); });
   ServiceLocator& locator = m_locator;
-  StorageService& storage = m_storage;
-  const Clock& clock = m_ports.clock;
+  OfflineSessionStore& offlineStore = m_offlineStore;
   const ScreenshotFolder& screenshots = m_screenshots.folder();
-  m_locator.registerFactory<SyncManager>([&locator, &storage, &clock, &screenshots] {
-    return std::make_unique<SyncManager>(locator.get<TrackingApi>(), storage, clock, screenshots);
+  m_locator.registerFactory<SyncManager>([&locator, &offlineStore, &screenshots] {
+    return std::make_unique<SyncManager>(locator.get<TrackingApi>(), offlineStore, screenshots);
   });
   co_return;
 }
 
 AppContext& AppServices::createStateHolders() {
+  TrackingApi& trackingApi = m_locator.get<TrackingApi>();
+  SyncManager& sync = m_locator.get<SyncManager>();
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
+  m_projects = std::make_unique<AssignedProjects>(m_locator.get<ProjectsApi>(), m_connectivity, m_storage);
+  m_outbox = std::make_unique<SamplingOutbox>(m_storage, m_ports.clock, trackingApi);
+  m_sampler = std::make_unique<SessionSampler>(SessionSampler::Deps{m_inputMonitor, m_activeApps, m_screenshots,
+                                                                    m_timezone, m_locator.get<UserService>(), *m_outbox,
+                                                                    m_recorder, m_ports.clock, m_ports.timers});
+  m_unended = std::make_unique<UnendedSession>(trackingApi);
   m_tracker = std::make_unique<TrackerProvider>(
-      TrackerProvider::Deps{m_locator.get<TrackingApi>(), m_locator.get<ProjectsApi>(), m_locator.get<UserService>(),
-                            m_storage, m_connectivity, m_locator.get<SyncManager>(), m_inputMonitor, m_activeApps,
-                            m_screenshots, m_timezone, m_ports.clock, m_ports.timers});
+      TrackerProvider::Deps{trackingApi, m_storage, m_connectivity, sync, *m_projects, *m_sampler, m_recorder,
+                            m_offlineStore, *m_outbox, *m_unended, m_screenshots, m_ports.clock, m_ports.timers});
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Deps{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
-                                 *m_permissions, *m_tracker, *m_auth, *m_user, m_locator.get<SyncManager>(), m_tray});
+                                 *m_permissions, *m_tracker, *m_projects, *m_sampler, *m_outbox, m_recorder, *m_unended,
+                                 *m_auth, *m_user, sync, m_tray});
   return *m_context;
 }
 

@@ -3,9 +3,9 @@
 #include "account/token_protector.h"
 #include "account/user_local_storage.h"
 #include "api/api_client.h"
+#include "app_context.h"
 #include "desktop/permission_service.h"
 #include "desktop/tray_service.h"
-#include "screens/app_context.h"
 #include "shell/dsn_error_reporter.h"
 #include "shell/service_locator.h"
 #include "shell/storage_service.h"
@@ -13,6 +13,8 @@
 #include "tracking/connectivity_service.h"
 #include "tracking/device_timezone.h"
 #include "tracking/input_monitor_service.h"
+#include "tracking/offline_recorder.h"
+#include "tracking/offline_session_store.h"
 #include "tracking/screenshot_service.h"
 
 #include <QProcessEnvironment>
@@ -33,8 +35,12 @@ class DeviceInfo;
 class NetworkReachability;
 class PackageInfo;
 class PermissionProvider;
+class AssignedProjects;
+class SamplingOutbox;
+class SessionSampler;
 class Timers;
 class TrackerProvider;
+class UnendedSession;
 class UrlLauncher;
 class UserProvider;
 class WindowControl;
@@ -71,6 +77,12 @@ struct AppSettings {
 //
 // Built in the start-up order: the constructor makes the process-wide services (nothing is read or sent yet),
 // registerServices() is the "locator setup" step, createStateHolders() makes the state holders and the context.
+//
+// The one rule for coroutine lifetimes: a task may outlive the object that started it (the graph goes at the end of a
+// run, and in tests after every test function, while requests and writes are still on their way). So a coroutine
+// touches its object after an await only once a QPointer to it has said the object is still there
+// (`if (!self) co_return;`), and everything else it uses after the await it holds by value. A task that nobody
+// awaits is started with startDetached, which logs what it throws.
 class AppServices {
  public:
   AppServices(AppPorts ports, const QString& serviceOrigin);
@@ -102,12 +114,19 @@ class AppServices {
   ActiveAppService m_activeApps;
   ScreenshotService m_screenshots;
   DeviceTimezone m_timezone;
+  // The app's one store of sessions kept offline, shared by the recording and the replay.
+  OfflineSessionStore m_offlineStore;
+  OfflineRecorder m_recorder;
   TrayService m_tray;
   // Built lazily; destroyed before everything above, in the reverse order of building.
   ServiceLocator m_locator;
 
   // The state holders go first, before the located services they use.
   std::unique_ptr<PermissionProvider> m_permissions;
+  std::unique_ptr<AssignedProjects> m_projects;
+  std::unique_ptr<SamplingOutbox> m_outbox;
+  std::unique_ptr<SessionSampler> m_sampler;
+  std::unique_ptr<UnendedSession> m_unended;
   std::unique_ptr<TrackerProvider> m_tracker;
   std::unique_ptr<AuthProvider> m_auth;
   std::unique_ptr<UserProvider> m_user;

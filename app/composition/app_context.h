@@ -5,12 +5,17 @@ namespace vantrel {
 class AuthProvider;
 class Clock;
 class ConnectivityService;
+class OfflineRecorder;
 class PermissionProvider;
+class AssignedProjects;
+class SamplingOutbox;
+class SessionSampler;
 class StorageService;
 class SyncManager;
 class Timers;
 class TrackerProvider;
 class TrayService;
+class UnendedSession;
 class UserLocalStorage;
 class UserProvider;
 
@@ -23,6 +28,11 @@ struct AppContext {
   ConnectivityService& connectivity;
   PermissionProvider& permissions;
   TrackerProvider& tracker;
+  AssignedProjects& projects;
+  SessionSampler& sampler;
+  SamplingOutbox& outbox;
+  OfflineRecorder& recorder;
+  UnendedSession& unended;
   AuthProvider& auth;
   UserProvider& user;
   SyncManager& sync;
