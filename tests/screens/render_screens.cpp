@@ -554,6 +554,20 @@ int main(int argc, char** argv) {
                     waitUntil([&s] { return s.app.context.sampler.recordingUnavailable(); }, "the notice");
                     s.cleanup = [native] {};
                   }));
+  renderer.render(QStringLiteral("home_uploads_waiting"), homeLook(true, [](Scene& s) {
+                    auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
+                    native->monitors = 2;
+                    DevService::Answer down;
+                    down.status = 503;
+                    s.service.script(QStringLiteral("/api/v1/me/tracking/activities"), down, 100);
+                    s.service.script(QStringLiteral("/api/v1/me/tracking/screenshots"), down, 100);
+                    startSession(s);
+                    const SamplingOutbox& outbox = s.app.context.outbox;
+                    waitUntil(
+                        [&outbox] { return outbox.holdup() && !outbox.isSending() && outbox.waitingSamples() == 3; },
+                        "the samples kept back");
+                    s.cleanup = [native, &s] { s.service.clearScripts(); };
+                  }));
   renderer.render(QStringLiteral("home_active_folded"), homeLook(true, [](Scene& s) {
                     startSession(s);
                     tap(s.find<AppButton>("screenshotToggleButton"));

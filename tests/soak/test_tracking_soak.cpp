@@ -19,6 +19,7 @@
 #include "tracking/sampling_outbox.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
+#include "tracking/tracking_api.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -465,40 +466,43 @@ class TestTrackingSoak : public DevServiceSuite {
     nextSample();
     QCOMPARE(answered(kRefresh), 1);
 
-    stretch("a window fails with a 503 and is kept");
-    QVERIFY(service().failNext(kActivities, 503, QStringLiteral("Service Unavailable")));
+    stretch("windows fail with a 503 for a while: the window, and the screenshots behind it, are kept");
+    DevService::Answer down;
+    down.status = 503;
+    QVERIFY(service().script(kActivities, down, 100));
     nextSample();
     QVERIFY(!pendingSamples().isEmpty());
+    QVERIFY(service().clearScripts());
 
-    stretch("both uploads meet a 401 while the kept window goes beside them: one refresh, the other 401 queued");
+    stretch("both uploads meet a 401 after the kept window: samples go one at a time, so one refresh serves both");
     const int queued = logged(QStringLiteral("Queueing request to: "));
     QVERIFY(service().failNext(kScreenshots, 401, QStringLiteral("Unauthorized"), 2));
     nextSample();
     if (QTest::currentTestFailed()) return;
     QCOMPARE(answered(kRefresh), 2);
-    QCOMPARE(logged(QStringLiteral("Queueing request to: ")), queued + 1);
+    QCOMPARE(logged(QStringLiteral("Queueing request to: ")), queued);
     QVERIFY(pendingSamples().isEmpty());
 
-    stretch("tokens expire and the refresh fails once: the window meets its own 401 and is kept");
+    stretch("tokens expire and the refresh fails for a while: the sample meets its 401s and is kept");
     expireTokens();
-    QVERIFY(service().failNext(kRefresh, 503, QStringLiteral("Service Unavailable")));
+    QVERIFY(service().script(kRefresh, down, 100));
     nextSample();
     QVERIFY(!pendingSamples().isEmpty());
+    QVERIFY(service().clearScripts());
     nextSample();
     if (QTest::currentTestFailed()) return;
     QVERIFY(pendingSamples().isEmpty());
 
-    stretch("answers that never come: the window, both uploads and their retries are held past the app's time-out");
+    stretch("answers that never come: the window, then an upload, and their retries are held past the time-out");
     // The service takes them in the end, as a slow service would; the app sends them again under the same keys.
-    const int uploadsFailed = logged(QStringLiteral("upload screenshot failed: "));
+    const int windowsFailed = logged(QStringLiteral("submit activities failed: "));
     QVERIFY(service().delayNext(kActivities, kHeld, 2));
-    QVERIFY(service().delayNext(kScreenshots, kHeld, 4));
+    QVERIFY(service().delayNext(kScreenshots, kHeld, 2));
     run(kInterval - (time().steadyNow() - m_stretchStart) % kInterval);
     captured();
-    runUntil([&] { return logged(QStringLiteral("upload screenshot failed: ")) == uploadsFailed + 2; },
-             "the held uploads never timed out");
+    runUntil([&] { return logged(QStringLiteral("submit activities failed: ")) == windowsFailed + 1; },
+             "the held window never timed out");
     QCOMPARE(heldAt(kActivities), 2);
-    QCOMPARE(heldAt(kScreenshots), 4);
     QVERIFY(!pendingSamples().isEmpty());
     QVERIFY(service().clearScripts());
     settle();
@@ -524,14 +528,14 @@ class TestTrackingSoak : public DevServiceSuite {
     stretch("dropped connections: the window's retry goes; then a window lost on both tries and an upload's 500");
     QVERIFY(service().dropNext(kActivities, 2));
     nextSample();
-    QVERIFY(pendingSamples().isEmpty());
-    QVERIFY(service().dropNext(kActivities, 4));
+    runUntil([&] { return pendingSamples().isEmpty(); }, "the window's retry never went");
+    QVERIFY(service().dropNext(kActivities, 3));
     QVERIFY(service().failNext(kScreenshots, 500, QStringLiteral("Internal Server Error")));
     nextSample();
     if (QTest::currentTestFailed()) return;
     QVERIFY(!pendingSamples().isEmpty());
     nextSample();
-    QVERIFY(pendingSamples().isEmpty());
+    runUntil([&] { return pendingSamples().isEmpty(); }, "what was kept never went");
 
     stretch("the session ends (the stop's connection is dropped, its retry goes) and is submitted");
     run(30s);
@@ -625,7 +629,7 @@ class TestTrackingSoak : public DevServiceSuite {
     runUntil([&] { return logged(QStringLiteral("stop tracking failed: ")) > stopsFailed; }, "the stop never failed");
     if (QTest::currentTestFailed()) return;
 
-    stretch("the user signs out and in again, and submits: the kept work goes first, the submission is refused");
+    stretch("the user signs out and in again, and submits: the kept stop goes first, then the work, then the submit");
     awaitTask(m_app->tokens.clearAuthSession(), "a sign-out");
     signIn();
     submit();
@@ -633,11 +637,14 @@ class TestTrackingSoak : public DevServiceSuite {
     QVERIFY(pendingSamples().isEmpty());
     if (QTest::currentTestFailed()) return;
 
-    stretch("the next start meets that open time log; the user ends it and starts anew");
+    stretch("the next start meets a time log another copy of the app left open; the user ends it and starts anew");
     run(30s);
+    const TimeLogEnvelope elsewhere =
+        awaitTask(m_app->services.locator().get<TrackingApi>().start(*projects().selected()->id), "a start elsewhere");
+    const QString leftOpen = elsewhere.data->timeLog->id.value_or(QString());
     awaitTask(tracker().start(), "a start the open time log stands in the way of");
     QVERIFY(unended().isOffered());
-    QCOMPARE(unended().timeLogId().value_or(QString()), fourth);
+    QCOMPARE(unended().timeLogId().value_or(QString()), leftOpen);
     awaitTask(tracker().endUnendedAndStartNew(), "ending the open time log and starting anew");
     startedOnline();
     if (QTest::currentTestFailed()) return;
@@ -649,10 +656,11 @@ class TestTrackingSoak : public DevServiceSuite {
     nextSample();
     run(20s);
     const int stops = answered(kStop);
+    const int submitted = answered(kSubmit);
     end();
     runUntil([&] { return answered(kStop) == stops + 1; }, "the stop never arrived");
     submit();
-    runUntil([&] { return answered(kSubmit) == 2; }, "the submit never arrived");
+    runUntil([&] { return answered(kSubmit) == submitted + 1; }, "the submit never arrived");
     if (QTest::currentTestFailed()) return;
 
     stretch("idle until the half hour; then the network flaps and the app syncs what it still holds");
@@ -663,13 +671,14 @@ class TestTrackingSoak : public DevServiceSuite {
     awaitTask(tracker().trySync(), "the final sync");
     settle();
 
-    // Five sessions: the first and the last submitted; the two kept offline replayed and stopped, and so is the one
-    // whose submission the service refused; none left open.
+    // Six time logs: the three sessions that were submitted; the two kept offline replayed and stopped, and so is the
+    // one left open elsewhere; none left open.
     const QJsonArray timeLogs = service().timeLogs();
-    QCOMPARE(timeLogs.size(), 5);
+    QCOMPARE(timeLogs.size(), 6);
     for (const QJsonValue& value : timeLogs) {
       const QJsonObject timeLog = value.toObject();
-      const bool online = timeLog["id"].toString() == first || timeLog["id"].toString() == fifth;
+      const QString id = timeLog["id"].toString();
+      const bool online = id == first || id == fourth || id == fifth;
       QCOMPARE(timeLog["status"].toString(), online ? QStringLiteral("submitted") : QStringLiteral("stopped"));
       if (timeLog["id"].toString() != first) continue;
       // The resume the service failed is not among the first session's events: the app's own resume stood.
