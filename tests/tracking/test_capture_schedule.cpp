@@ -294,6 +294,21 @@ class TestCaptureSchedule : public DevServiceSuite {
     QVERIFY(QFileInfo::exists(sampler().screenshots().first()));
   }
 
+  // A screenshot's file is needed only until the service has it, except the latest capture's, which the preview shows.
+  void onlyTheLatestCaptureStaysOnceTheServiceHasIt() {
+    m_native->monitors = 2;
+    startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 2, 10000);
+    const QStringList first = sampler().screenshots();
+    QVERIFY(QFileInfo::exists(first[0]) && QFileInfo::exists(first[1]));
+    advanceTo(600s, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(first[0]) && !QFileInfo::exists(first[1]), 10000);
+    const QStringList latest = sampler().screenshots().mid(2);
+    QCOMPARE(latest.size(), 2);
+    QVERIFY(QFileInfo::exists(latest[0]) && QFileInfo::exists(latest[1]));
+  }
+
   // Makes the service fail every sample from now on, as in an outage of the endpoints that take them.
   void refuseSamples() {
     DevService::Answer down;
