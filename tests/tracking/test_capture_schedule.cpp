@@ -294,6 +294,38 @@ class TestCaptureSchedule : public DevServiceSuite {
     QVERIFY(QFileInfo::exists(sampler().screenshots().first()));
   }
 
+  // A capture whose clock reading names files already there (the wall clock set back, or two captures within one
+  // reading) takes the next free name: the files there may still wait to be sent.
+  void aCaptureNeverWritesOverAnEarlierOne() {
+    const QDir folder(m_app->folder.filePath(QStringLiteral("Documents/screenshots")));
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QString stamp = QString::number(m_app->time.now().toMSecsSinceEpoch());
+    const QString earlier = folder.filePath(u"screenshot_" % stamp % u"_mon0.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(earlier));
+    const QByteArray kept = [&earlier] {
+      QFile file(earlier);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // Kept back for sending, so the start's purge spares it.
+    awaitTask(m_app->storage.setString(
+        QStringLiteral("pending_samples"),
+        QStringLiteral(
+            R"({"screenshots":[{"timeLogId":"elsewhere","filePath":"%1","capturedAt":"2026-03-02 09:00:00.000",)"
+            R"("timezone":"Asia/Kolkata"}]})")
+            .arg(earlier)));
+    DevService::Answer down;
+    down.status = 503;
+    QVERIFY(service().script(kScreenshots, down, 100));
+    startSession();
+    const QString base = QFileInfo(m_native->captureBases().first()).fileName();
+    QCOMPARE(base, u"screenshot_" % QString::number(stamp.toLongLong() + 1) % u".png");
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
+  }
+
   // A screenshot's file is needed only until the service has it, except the latest capture's, which the preview shows.
   void onlyTheLatestCaptureStaysOnceTheServiceHasIt() {
     m_native->monitors = 2;
@@ -348,19 +380,17 @@ class TestCaptureSchedule : public DevServiceSuite {
     awaitTask(tracker().start());
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 3, 10000);
     waitUntilAnswered();
+    // The service's figures, not the kept value: that is empty for a moment between one monitor's file and the next.
+    const auto taken = [this](const char* what) {
+      qsizetype count = 0;
+      for (const QJsonValue& log : service().timeLogs()) count += log.toObject()[what].toArray().size();
+      return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(taken("screenshots"), 6, 10000);  // two monitors, three captures
+    QCOMPARE(taken("activities"), 3);                           // the first session's two, the second's first
+    QCOMPARE(service().timeLogs().size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->storage.getString(QStringLiteral("pending_samples")), 10000);
     QVERIFY(!outbox().holdup());
-
-    const QJsonArray timeLogs = service().timeLogs();
-    QCOMPARE(timeLogs.size(), 2);
-    qsizetype windows = 0;
-    qsizetype screenshots = 0;
-    for (const QJsonValue& log : timeLogs) {
-      windows += log.toObject()["activities"].toArray().size();
-      screenshots += log.toObject()["screenshots"].toArray().size();
-    }
-    QCOMPARE(windows, 3);      // the first session's two, the second's first
-    QCOMPARE(screenshots, 6);  // two monitors, three captures
   }
 
   // A submitted time log takes no more samples: what the service failed to take of the session goes before the
@@ -422,7 +452,9 @@ class TestCaptureSchedule : public DevServiceSuite {
     advanceTo(600s, 2);
     QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("upload screenshot failed: ")), 10000);
     waitUntilAnswered();
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), 10000);
     QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
+    QVERIFY(!outbox().holdup());
   }
 
   void aSessionThatCannotRecordSaysSo_data() {
