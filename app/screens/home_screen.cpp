@@ -24,6 +24,7 @@
 #include "status_indicator.h"
 #include "sync_progress_card.h"
 #include "tracking/assigned_projects.h"
+#include "tracking/offline_recorder.h"
 #include "tracking/sampling_outbox.h"
 #include "tracking/session_sampler.h"
 #include "tracking/session_texts.h"
@@ -211,6 +212,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
   connect(&context().sampler, &SessionSampler::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().outbox, &SamplingOutbox::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().unended, &UnendedSession::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().recorder, &OfflineRecorder::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().outbox, &SamplingOutbox::closingRefused, this, &HomeScreen::showMessage);
   render();
 }
@@ -260,8 +262,11 @@ void HomeScreen::render() {
   m_unendedSlot->setVisible(context().unended.isOffered());
   m_unended->setBusy(context().unended.isBusy());
   const SamplingOutbox& outbox = context().outbox;
-  const std::optional<QString> waiting = SessionTexts::waiting(outbox.waitingSamples(), outbox.waitingStops(),
-                                                               outbox.waitingSubmissions(), outbox.holdup());
+  // A record held only in memory matters more than anything waiting to be sent.
+  const std::optional<QString> waiting = context().recorder.writeFailed()
+                                             ? std::optional(SessionTexts::notSaved())
+                                             : SessionTexts::waiting(outbox.waitingSamples(), outbox.waitingStops(),
+                                                                     outbox.waitingSubmissions(), outbox.holdup());
   m_waiting->setVisible(waiting.has_value());
   if (waiting) setTextIfChanged(m_waiting, *waiting);
 

@@ -37,6 +37,10 @@ QString SessionTexts::startedAt(const QDateTime& localStart) {
   return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
 }
 
+QString SessionTexts::notSaved() {
+  return QStringLiteral("This session could not be saved on this computer yet: Vantrel tries again at the next sample");
+}
+
 std::optional<QString> SessionTexts::waiting(int samples, int stops, int submissions,
                                              const std::optional<QString>& holdup) {
   if (!holdup) return std::nullopt;

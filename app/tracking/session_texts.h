@@ -24,6 +24,8 @@ class SessionTexts {
   // What waits to be sent and why ("3 uploads waiting: Vantrel can't be reached"), the samples first; none while
   // nothing holds them back.
   static std::optional<QString> waiting(int samples, int stops, int submissions, const std::optional<QString>& holdup);
+  // A session kept on this computer whose record could not be written: it is held in memory only.
+  static QString notSaved();
 };
 
 }  // namespace vantrel

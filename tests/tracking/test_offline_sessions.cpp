@@ -82,6 +82,22 @@ class TestOfflineSessions : public DevServiceSuite {
   }
 
  private slots:
+  // A record that cannot be written is held in memory only: the home screen says so rather than look as if all is
+  // kept.
+  void aRecordThatCannotBeWrittenIsShown() {
+    AppFixture unstored;  // no preferences store: every write fails
+    FakeNativeSide native(unstored.messenger);
+    Project project;
+    project.id = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11");
+    project.name = QStringLiteral("Website Redesign");
+    unstored.context.projects.select(project);
+    unstored.reachability.change({ConnectionKind::none});
+    awaitTask(unstored.context.tracker.start());
+    QCOMPARE(unstored.context.tracker.status(), TimerStatus::active);
+    QVERIFY(unstored.context.recorder.isRecording());
+    QVERIFY(unstored.context.recorder.writeFailed());
+  }
+
   void aSessionWithoutNetworkIsKeptThenReplayed() {
     m_native->monitors = 2;
     startOffline();
