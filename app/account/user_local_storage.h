@@ -22,10 +22,11 @@ class TokenProtector;
 // their protected form there and never logged.
 class UserLocalStorage final : public TokenStore {
  public:
-  // `userDataKeys` hold what belongs to whoever is signed in (their project list, their running session): a new
-  // sign-in may be another person on the same computer account, so it drops them.
+  // `userDataKeys` hold what belongs to whoever is signed in (their project list): a new sign-in may be another person
+  // on the same computer account, so it drops them.
   //
-  // `heldKeys` hold one person's work not yet sent (sessions kept offline). Another person's sign-in must neither
+  // `heldKeys` hold one person's work not yet sent or not yet ended (sessions kept offline, the running session's
+  // record). Another person's sign-in must neither
   // drop it nor send it as theirs: it is set aside under its owner's account id (the token's "sub"), and the
   // newcomer's own work, set aside at an earlier sign-in of someone else, comes back.
   UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,

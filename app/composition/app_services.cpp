@@ -37,8 +37,8 @@ AppSettings AppSettings::forRun(const QStringList& arguments, const QProcessEnvi
 AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
     : m_ports(ports),
       m_storage(ports.paths),
-      m_userLocalStorage(m_storage, ports.tokenProtector, ports.clock, {ProjectCache::kKey, SessionStorage::kKey},
-                         {OfflineSessionStore::kKey, SamplingOutbox::kKey}),
+      m_userLocalStorage(m_storage, ports.tokenProtector, ports.clock, {ProjectCache::kKey},
+                         {OfflineSessionStore::kKey, SamplingOutbox::kKey, SessionStorage::kKey}),
       m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
       m_connectivity(ports.reachability),
       m_permissionService(m_storage),

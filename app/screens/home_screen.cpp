@@ -89,7 +89,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
       m_unended(new UnendedSessionBanner({
                                              [this] { context().unended.dismiss(); },
                                              [this] { startDetached(context().tracker.resumeUnendedSession(), kTag); },
-                                             [this] { startDetached(context().tracker.endUnendedAndStartNew(), kTag); },
+                                             [this] { endUnendedSession(); },
                                          },
                                          m_unendedSlot)),
       m_session(new QWidget(this)),
@@ -223,7 +223,13 @@ void HomeScreen::onFirstFrame() {
   // Each goes its own way: none waits for another, and the projects arrive while the window grows.
   context().tray.lockWindowSize(kWindowSize);
   startDetached(context().projects.fetch(), kTag);
+  context().tracker.offerLeftSession();
   startDetached(context().tracker.trySync(), kTag);
+}
+
+void HomeScreen::endUnendedSession() {
+  TrackerProvider& tracker = context().tracker;
+  startDetached(context().unended.foundAtStart() ? tracker.endUnendedSession() : tracker.endUnendedAndStartNew(), kTag);
 }
 
 void HomeScreen::onLeaveStack() {
@@ -259,7 +265,12 @@ void HomeScreen::render() {
   const SyncProgress& sync = context().sync.progress();
   if (sync.isSyncing) m_syncCard->render(sync);
   m_syncSlot->setVisible(sync.isSyncing);
-  m_unendedSlot->setVisible(context().unended.isOffered());
+  const UnendedSession& unended = context().unended;
+  if (unended.isOffered()) {
+    m_unended->show(SessionTexts::unended(unended.record(), !unended.foundAtStart(), context().clock.now()),
+                    !unended.foundAtStart());
+  }
+  m_unendedSlot->setVisible(unended.isOffered());
   m_unended->setBusy(context().unended.isBusy());
   const SamplingOutbox& outbox = context().outbox;
   // A record held only in memory matters more than anything waiting to be sent.

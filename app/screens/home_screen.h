@@ -66,6 +66,8 @@ class HomeScreen : public Screen {
   // What changes only with the session's state: which parts show, and the clock's colour.
   void applyStatus(TimerStatus status);
   void startTracking();
+  // The banner's second answer: ends the session it found at start, or ends it and starts afresh after a refused start.
+  void endUnendedSession();
   static QCoro::Task<> runStart(HomeScreen* screen);
 
   bool m_renderDue = false;

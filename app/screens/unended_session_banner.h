@@ -8,8 +8,9 @@ namespace vantrel {
 
 class AppButton;
 
-// Shown when the service refused a start because a time log of the user is still open (the app was quit or
-// killed during a session): take that session over, or end it and start afresh, or close the banner.
+// Shown when a time log of the user is still open (the app was quit or killed during a session), found by a refused
+// start or from the session's live record at start: take that session over, end it (and start afresh, after a
+// refused start), or close the banner.
 class UnendedSessionBanner : public WarningCard {
   Q_OBJECT
 
@@ -17,18 +18,20 @@ class UnendedSessionBanner : public WarningCard {
   struct Actions {
     std::function<void()> dismiss;
     std::function<void()> resume;
-    std::function<void()> endAndStartNew;
+    std::function<void()> end;
   };
 
   UnendedSessionBanner(Actions actions, QWidget* parent = nullptr);
 
+  // What it says of the session, and whether ending it starts a new one.
+  void show(const QString& text, bool endStartsNew);
   // While one of its actions runs: every control is disabled and "Resume" spins.
   void setBusy(bool busy);
 
  private:
   AppButton* m_close;
   AppButton* m_resume;
-  AppButton* m_endAndStartNew;
+  AppButton* m_end;
 };
 
 }  // namespace vantrel

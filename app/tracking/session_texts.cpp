@@ -1,5 +1,6 @@
 #include "session_texts.h"
 
+#include <QLocale>
 #include <QStringBuilder>
 
 namespace vantrel {
@@ -7,6 +8,13 @@ namespace {
 
 QString twoDigits(qint64 value) {
   return QString::number(value).rightJustified(2, u'0');
+}
+
+// "12:07 AM".
+QString timeOfDay(const QTime& time) {
+  const int hour = time.hour();
+  const int shownHour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+  return QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
 }
 
 }  // namespace
@@ -31,10 +39,19 @@ QString SessionTexts::age(Seconds sinceCapture) {
 }
 
 QString SessionTexts::startedAt(const QDateTime& localStart) {
-  const QTime time = localStart.toLocalTime().time();
-  const int hour = time.hour();
-  const int shownHour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-  return u"Started at " % QString::number(shownHour) % u':' % twoDigits(time.minute()) % (hour < 12 ? u" AM" : u" PM");
+  return u"Started at " % timeOfDay(localStart.toLocalTime().time());
+}
+
+QString SessionTexts::unended(const std::optional<LiveSession>& record, bool startsNew, const QDateTime& now) {
+  const QString choice =
+      startsNew ? QStringLiteral("Resume it, or end it and start a new one.") : QStringLiteral("Resume it, or end it.");
+  if (!record) return u"You still have a session running. " % choice;
+  const QDateTime start = record->startedAt.toLocalTime();
+  QString when = timeOfDay(start.time());
+  if (start.date() != now.toLocalTime().date()) when += u" on " % QLocale::c().toString(start.date(), u"ddd d MMM");
+  const QString session =
+      record->projectName ? QString(u"Your session on " % *record->projectName) : QStringLiteral("Your session");
+  return session % u", started at " % when % u", was not ended. " % choice;
 }
 
 QString SessionTexts::notSaved() {

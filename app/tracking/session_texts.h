@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live_session.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -24,6 +26,9 @@ class SessionTexts {
   // What waits to be sent and why ("3 uploads waiting: Vantrel can't be reached"), the samples first; none while
   // nothing holds them back.
   static std::optional<QString> waiting(int samples, int stops, int submissions, const std::optional<QString>& holdup);
+  // The banner's words for a time log left open: what the live record says of it, when it is that time log's, and
+  // what the banner offers (to end it, or to end it and start a new one).
+  static QString unended(const std::optional<LiveSession>& record, bool startsNew, const QDateTime& now);
   // A session kept on this computer whose record could not be written: it is held in memory only.
   static QString notSaved();
 };

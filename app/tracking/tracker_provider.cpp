@@ -40,7 +40,11 @@ TrackerProvider::TrackerProvider(Deps deps, QObject* parent)
   });
   connect(this, &StateHolder::changed, this, &TrackerProvider::holdStopsWhileBusy);
   connect(&m_deps.sync, &SyncManager::changed, this, &TrackerProvider::holdStopsWhileBusy);
-  connect(&m_deps.unended, &UnendedSession::changed, this, &TrackerProvider::holdStopsWhileBusy);
+  connect(&m_deps.unended, &UnendedSession::changed, this, [this] {
+    holdStopsWhileBusy();
+    // A replay that waited for the banner's answer goes once it is given.
+    if (mayReplay()) startDetached(trySync(), kTag);
+  });
 }
 
 TrackerProvider::~TrackerProvider() = default;
@@ -117,6 +121,7 @@ QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
   m_project = project;
   m_startedAt = m_deps.recorder.record()->startedAt;
   m_deps.sampler.newSession();
+  m_deps.unended.dismiss();
   beginRunning(Duration(0));
   startRunningStretch();
   co_await m_deps.recorder.save();
@@ -124,7 +129,7 @@ QCoro::Task<> TrackerProvider::startOfflineSession(Project project) {
 
 TrackerProvider::StartResult TrackerProvider::startFailed(const StepFailure& failure) {
   logFailure(QStringLiteral("start tracking failed: "), failure);
-  if (m_deps.unended.offerIfRefused(failure)) return StartResult::Unended;
+  if (m_deps.unended.offerIfRefused(failure, m_sessionStorage.load())) return StartResult::Unended;
   setError(QStringLiteral("Could not start tracking"));
   return StartResult::Failed;
 }
@@ -208,10 +213,58 @@ QCoro::Task<> TrackerProvider::submitTimesheet() {
   if (id) co_await m_deps.outbox.close(*id, false, true);
 }
 
+void TrackerProvider::offerLeftSession() {
+  if (m_status != TimerStatus::idle || m_isStarting || m_deps.unended.isOffered() || m_deps.unended.isBusy()) return;
+  // A session recorded offline has no time log open: its record is the replay's.
+  const std::optional<LiveSession> live = m_sessionStorage.load();
+  if (live && live->timeLogId) m_deps.unended.offerLeft(*live);
+}
+
 QCoro::Task<> TrackerProvider::resumeUnendedSession() {
+  if (!mayAnswerUnended()) co_return;
   const QPointer<TrackerProvider> self(this);
   const std::optional<QString> named = co_await m_deps.unended.resume();
   if (!self) co_return;
+  const quint64 session = takeOverUnended(named);
+  notifyChanged();
+
+  co_await m_deps.sampler.refreshInterval();
+  if (!self) co_return;
+  if (m_transitions == session) startRunningStretch();
+  m_deps.unended.settle();
+  notifyChanged();
+}
+
+QCoro::Task<> TrackerProvider::endUnendedSession() {
+  if (!mayAnswerUnended()) co_return;
+  const QPointer<TrackerProvider> self(this);
+  // Ended as if the user had pressed End in it: its time is today's, and its stop waits in the outbox until sent.
+  takeOverUnended(m_deps.unended.takeOver());
+  co_await end();
+  if (!self) co_return;
+  m_deps.unended.settle();
+}
+
+QCoro::Task<> TrackerProvider::endUnendedAndStartNew() {
+  if (!mayAnswerUnended()) co_return;
+  const QPointer<TrackerProvider> self(this);
+  co_await m_deps.unended.stop();
+  if (!self) co_return;
+  m_deps.unended.settle();
+  co_await start();
+}
+
+bool TrackerProvider::mayAnswerUnended() {
+  if (!m_deps.unended.isOffered() || m_deps.unended.isBusy()) return false;
+  // The replay stops whatever time log is open before it opens its own: an answer now would act on either.
+  if (m_deps.sync.isSyncing()) {
+    setError(kReplayRunning);
+    return false;
+  }
+  return true;
+}
+
+quint64 TrackerProvider::takeOverUnended(const std::optional<QString>& named) {
   const std::optional<LiveSession> live = m_sessionStorage.load();
   // The live record's figures belong to the open time log only when it is the one the service named (or the service
   // named none to compare with); a record of another session would misfile its time.
@@ -232,22 +285,7 @@ QCoro::Task<> TrackerProvider::resumeUnendedSession() {
   constexpr qint64 kCenturySeconds = 100LL * 366 * 24 * 3600;
   const Duration tracked =
       liveIsOpen ? Duration(Seconds(std::clamp<qint64>(live->elapsedSeconds, 0, kCenturySeconds))) : Duration(0);
-  const quint64 session = beginRunning(tracked);
-  notifyChanged();
-
-  co_await m_deps.sampler.refreshInterval();
-  if (!self) co_return;
-  if (m_transitions == session) startRunningStretch();
-  m_deps.unended.settle();
-  notifyChanged();
-}
-
-QCoro::Task<> TrackerProvider::endUnendedAndStartNew() {
-  const QPointer<TrackerProvider> self(this);
-  co_await m_deps.unended.stop();
-  if (!self) co_return;
-  m_deps.unended.settle();
-  co_await start();
+  return beginRunning(tracked);
 }
 
 QCoro::Task<> TrackerProvider::endForSignOut() {
@@ -265,6 +303,8 @@ QCoro::Task<> TrackerProvider::endForSignOut() {
   m_lastSessionStartedAt.reset();
   m_deps.sampler.newSession();
   m_deps.recorder.forgetEnded();
+  // The banner offered this user's open time log; the next person's is offered from their own live record.
+  m_deps.unended.dismiss();
   ++m_transitions;
   notifyChanged();
 }
@@ -281,13 +321,17 @@ QCoro::Task<> TrackerProvider::trySync() {
   co_await m_deps.sync.syncAll();
 }
 
-bool TrackerProvider::mayReplay() const {
+bool TrackerProvider::mayStop() const {
   const bool running = m_status == TimerStatus::active || m_status == TimerStatus::paused;
   return !running && !m_isStarting && !m_deps.sync.isSyncing() && !m_deps.unended.isBusy();
 }
 
+bool TrackerProvider::mayReplay() const {
+  return mayStop() && !m_deps.unended.isOffered();
+}
+
 void TrackerProvider::holdStopsWhileBusy() {
-  m_deps.outbox.holdStops(!mayReplay());
+  m_deps.outbox.holdStops(!mayStop());
 }
 
 quint64 TrackerProvider::beginRunning(Duration tracked) {

@@ -87,9 +87,14 @@ class TrackerProvider : public StateHolder {
   // Reopens the session that just ended, locally: its time log stays the one that was stopped.
   QCoro::Task<> resumeAfterDayComplete();
   QCoro::Task<> submitTimesheet();
-  // The answers to the unended-session banner: take the open time log over with what the live record kept, or stop
-  // it and start afresh.
+  // When the app starts or a user signs in: the live record of a session that ran on the service and that no run
+  // ended (the app was killed, crashed, the machine restarted) offers the unended-session banner at once.
+  void offerLeftSession();
+  // The answers to the unended-session banner: take the open time log over with what the live record kept; end it
+  // (the banner found at start); or stop it and start afresh (the banner of a refused start). Each refuses while a
+  // replay runs, and a replay waits for it.
   QCoro::Task<> resumeUnendedSession();
+  QCoro::Task<> endUnendedSession();
   QCoro::Task<> endUnendedAndStartNew();
   // How long a sign-out waits for the outbox; what is left waits for the user's next sign-in.
   static constexpr std::chrono::seconds kSignOutWait{10};
@@ -126,7 +131,15 @@ class TrackerProvider : public StateHolder {
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
   QCoro::Task<> purgeScreenshotFolder();
-  // A replay, and a stop that waits, each stop or open time logs of the user: neither may overlap a session or a start.
+  // False, with the reason as the error, while the banner's answer cannot be given.
+  bool mayAnswerUnended();
+  // The session of the time log the banner offered runs from now, with the live record's figures when they are its
+  // own; gives the transition it is.
+  quint64 takeOverUnended(const std::optional<QString>& named);
+  // A stop that waits, and a replay, each stop the user's open time log: neither may overlap a session, a start, a
+  // replay or an answer to the banner.
+  bool mayStop() const;
+  // A replay also waits while the banner offers a time log: its start would stop that time log under the banner.
   bool mayReplay() const;
   void holdStopsWhileBusy();
 

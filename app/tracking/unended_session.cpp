@@ -27,34 +27,50 @@ std::optional<QString> unendedTimeLogOf(const StepFailure& failure) {
 
 UnendedSession::UnendedSession(TrackingApi& api, QObject* parent) : QObject(parent), m_api(api) {}
 
-bool UnendedSession::offerIfRefused(const StepFailure& failure) {
+bool UnendedSession::offerIfRefused(const StepFailure& failure, const std::optional<LiveSession>& kept) {
   const std::optional<QString> unended = unendedTimeLogOf(failure);
   if (!unended) return false;
   m_timeLogId = unended;
+  // A record of another time log would put the wrong project and start on the banner.
+  const bool keptIsOpen = kept && kept->timeLogId && (*unended == u"unknown" || *unended == *kept->timeLogId);
+  m_record = keptIsOpen ? kept : std::nullopt;
+  m_foundAtStart = false;
   emit changed();
   return true;
+}
+
+void UnendedSession::offerLeft(const LiveSession& record) {
+  m_timeLogId = record.timeLogId;
+  m_record = record;
+  m_foundAtStart = true;
+  emit changed();
 }
 
 void UnendedSession::dismiss() {
   if (!m_timeLogId) return;
   m_timeLogId.reset();
+  m_record.reset();
   emit changed();
 }
 
-QCoro::Task<std::optional<QString>> UnendedSession::resume() {
+std::optional<QString> UnendedSession::takeOver() {
   const std::optional<QString> named = std::exchange(m_timeLogId, std::nullopt);
+  m_record.reset();
   m_busy = true;
   emit changed();
+  if (named && *named == u"unknown") return std::nullopt;
+  return named;
+}
+
+QCoro::Task<std::optional<QString>> UnendedSession::resume() {
+  const std::optional<QString> named = takeOver();
   const auto sent = co_await attempt(m_api.resume());
   if (!sent) log(kTag, u"resuming unended session failed: " % sent.error(), sent.error(), sent.trace());
-  if (named && *named == u"unknown") co_return std::nullopt;
   co_return named;
 }
 
 QCoro::Task<> UnendedSession::stop() {
-  m_timeLogId.reset();
-  m_busy = true;
-  emit changed();
+  takeOver();
   const auto sent = co_await attempt(m_api.stop());
   if (!sent) log(kTag, u"ending unended session failed: " % sent.error(), sent.error(), sent.trace());
 }

@@ -81,8 +81,9 @@ QCoro::Task<> run(vantrel::Program* program, Options options) {
   std::printf("cpu_ms=%.1f seconds=%d elapsed=%s peak_rss_kb=%ld\n", cpu * 1000.0, options.seconds,
               qPrintable(tracker.elapsedText()), bench::peakRssKbOfThisProcess());
   std::fflush(stdout);
-  // The service keeps one open session per user: the next run starts its own.
-  co_await tracker.end();
+  // The service keeps one open session per user: the next run starts its own once this one's stop, which waits in the
+  // outbox, has gone.
+  co_await tracker.endForSignOut();
   QCoreApplication::exit(0);
 }
 

@@ -20,6 +20,7 @@
 #include "screens/widgets/clamped_text.h"
 #include "screens/widgets/message_bar.h"
 #include "screens/widgets/navigator.h"
+#include "screens/widgets/paragraph.h"
 #include "screens/widgets/spinner.h"
 #include "screens/widgets/theme.h"
 #include "screens/widgets/thin_progress_bar.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -548,7 +550,7 @@ class TestHomeScreen : public DevServiceSuite {
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("close") << "unendedSessionCloseButton" << TimerStatus::idle << QStringList{"start"};
     QTest::newRow("resume") << "unendedResumeButton" << TimerStatus::active << QStringList{"start", "resume"};
-    QTest::newRow("end and start new") << "unendedEndAndStartNewButton" << TimerStatus::active
+    QTest::newRow("end and start new") << "unendedEndButton" << TimerStatus::active
                                        << QStringList{"start", "stop", "start"};
   }
 
@@ -572,6 +574,51 @@ class TestHomeScreen : public DevServiceSuite {
     QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), status, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!home.unended().isBusy() && !home.tracker().isStarting(), kWait);
     QCOMPARE(service().sessionCalls(), calls);
+  }
+
+  // A session the app never ended (killed an hour after its start) is offered as the screen opens, before any start,
+  // with its project and start; each control does what it names.
+  void aSessionLeftOpenIsOfferedAsTheScreenOpens_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<TimerStatus>("status");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("close") << "unendedSessionCloseButton" << TimerStatus::idle << QStringList{};
+    QTest::newRow("resume") << "unendedResumeButton" << TimerStatus::active << QStringList{"resume"};
+    QTest::newRow("end") << "unendedEndButton" << TimerStatus::completed << QStringList{"stop"};
+  }
+
+  void aSessionLeftOpenIsOfferedAsTheScreenOpens() {
+    QFETCH(QString, control);
+    QFETCH(TimerStatus, status);
+    QFETCH(QStringList, calls);
+    Home& home = *m_home;
+    const QDateTime start = home.app.time.now().addSecs(-3600);
+    const QJsonObject live{{"timeLogId", "c0ffee00-0000-4000-8000-000000000001"},
+                           {"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"},
+                           {"projectName", "Website Redesign"},
+                           {"startedAt", start.toString(Qt::ISODateWithMs)},
+                           {"elapsedSeconds", 3600},
+                           {"savedAt", home.app.time.now().toString(Qt::ISODateWithMs)}};
+    awaitTask(home.app.storage.setString(QStringLiteral("live_session"),
+                                         QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))));
+
+    QVERIFY(home.open());
+
+    QWidget* banner = home.screen()->findChild<QWidget*>("unendedSessionBanner");
+    QVERIFY(home.shows(banner));
+    const QString text = banner->findChild<Paragraph*>("unendedSessionText")->text();
+    QVERIFY2(text.startsWith(u"Your session on Website Redesign, started at ") &&
+                 text.endsWith(u", was not ended. Resume it, or end it."),
+             qPrintable(text));
+    QCOMPARE(banner->findChild<AppButton*>("unendedEndButton")->text(), QStringLiteral("End"));
+    tap(home.screen()->findChild<QWidget*>(control));
+
+    QVERIFY(!home.shows(banner));
+    QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), status, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), calls, kWait);
+    QVERIFY(!home.unended().isBusy());
+    // Ended, it is the day's last session: its hour is there to submit.
+    QCOMPARE(home.shows(home.screen()->findChild<QWidget*>("dayCompleteCard")), status == TimerStatus::completed);
   }
 
   // The answer arrives after the user has moved on to another screen: it is not reported there.

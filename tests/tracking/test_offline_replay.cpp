@@ -8,12 +8,14 @@
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 #include "tracking/tracking_api.h"
+#include "tracking/unended_session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,11 +106,14 @@ class TestOfflineReplay : public DevServiceSuite {
     return {};
   }
 
-  // Opens a time log on the service as a session left running elsewhere would.
-  void openTimeLogElsewhere() {
-    awaitTask(m_app->services.locator().get<TrackingApi>().start(kProjectId));
-    QCOMPARE(service().sessionCalls(), QStringList({"start"}));
-    QVERIFY(service().clearJournal());
+  // Opens a time log on the service as a session left running elsewhere would; gives its id.
+  QString openTimeLogElsewhere() {
+    const TimeLogEnvelope opened = awaitTask(m_app->services.locator().get<TrackingApi>().start(kProjectId));
+    [&] {
+      QCOMPARE(service().sessionCalls(), QStringList({"start"}));
+      QVERIFY(service().clearJournal());
+    }();
+    return opened.data && opened.data->timeLog ? opened.data->timeLog->id.value_or(QString()) : QString();
   }
 
  private slots:
@@ -289,6 +294,42 @@ class TestOfflineReplay : public DevServiceSuite {
       QVERIFY(m_store->loadAll().isEmpty());
       QCOMPARE(uploadedFiles(service()).size(), 1);
     }
+  }
+
+  // The banner offers a time log that a replay's start would stop under it: the replay waits for the answer, and an
+  // answer given while a replay runs is refused.
+  void aReplayAndTheBannerWaitForEachOther() {
+    TrackerProvider& tracker = m_app->context.tracker;
+    UnendedSession& unended = m_app->context.unended;
+    const QString left = openTimeLogElsewhere();
+    const QJsonObject live{{"timeLogId", left},
+                           {"projectId", kProjectId},
+                           {"projectName", "Website Redesign"},
+                           {"elapsedSeconds", 600},
+                           {"startedAt", "2026-03-02T08:00:00.000"}};
+    awaitTask(m_app->storage.setString(QStringLiteral("live_session"),
+                                       QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))));
+    keep(0, 1);
+    tracker.offerLeftSession();
+    QVERIFY(unended.isOffered());
+
+    awaitTask(tracker.trySync());
+    QCOMPARE(service().sessionCalls(), QStringList());
+    QCOMPARE(m_store->loadAll().size(), 1);
+
+    // Closed: the replay goes. The banner offered again meanwhile (a sign-in's home screen) cannot be answered yet.
+    QVERIFY(service().delayNext(kStart, 1s));
+    unended.dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(sync().isSyncing(), 5000);
+    tracker.offerLeftSession();
+    awaitTask(tracker.resumeUnendedSession());
+    QCOMPARE(tracker.errorMessage(), QStringLiteral("Syncing earlier offline work — try again in a moment"));
+    QVERIFY(unended.isOffered());
+    QCOMPARE(tracker.status(), TimerStatus::idle);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!sync().isSyncing(), 10000);
+    QVERIFY(m_store->loadAll().isEmpty());
+    QVERIFY(!service().sessionCalls().contains(QStringLiteral("resume")));
   }
 
   void aStopThatFailedInTransitIsTriedAgain_data() {

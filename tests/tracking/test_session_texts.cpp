@@ -65,6 +65,50 @@ class TestSessionTexts : public QObject {
     QFETCH(QString, label);
     QCOMPARE(SessionTexts::startedAt(QDateTime(QDate(2026, 3, 2), time, Qt::LocalTime)), label);
   }
+
+  // The banner over a time log left open, read on Monday 2 March at noon.
+  void unendedSessionTexts_data() {
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("projectName");
+    QTest::addColumn<QDateTime>("startedAt");
+    QTest::addColumn<bool>("startsNew");
+    QTest::addColumn<QString>("text");
+    const QDateTime eightToday(QDate(2026, 3, 2), QTime(8, 5), Qt::LocalTime);
+    const QDateTime lastNight(QDate(2026, 3, 1), QTime(22, 30), Qt::LocalTime);
+    QTest::newRow("found at start, today") << true << "Website Redesign" << eightToday << false
+                                           << "Your session on Website Redesign, started at 8:05 AM, was not ended. "
+                                              "Resume it, or end it.";
+    QTest::newRow("found at start, yesterday")
+        << true << "Website Redesign" << lastNight << false
+        << "Your session on Website Redesign, started at 10:30 PM on Sun 1 Mar, was not ended. Resume it, or end it.";
+    QTest::newRow("a record without its project's name")
+        << true << QString() << eightToday << false
+        << "Your session, started at 8:05 AM, was not ended. Resume it, or "
+           "end it.";
+    QTest::newRow("a refused start, its record kept")
+        << true << "Mobile App" << eightToday << true
+        << "Your session on Mobile App, started at 8:05 AM, was not ended. Resume it, or end it and start a new one.";
+    QTest::newRow("a refused start, nothing known of it")
+        << false << QString() << QDateTime() << true
+        << "You still have a session running. Resume it, or end it and start a new one.";
+  }
+
+  void unendedSessionTexts() {
+    QFETCH(bool, recorded);
+    QFETCH(QString, projectName);
+    QFETCH(QDateTime, startedAt);
+    QFETCH(bool, startsNew);
+    QFETCH(QString, text);
+    std::optional<LiveSession> record;
+    if (recorded) {
+      record.emplace();
+      record->timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001");
+      if (!projectName.isEmpty()) record->projectName = projectName;
+      record->startedAt = startedAt;
+    }
+    const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+    QCOMPARE(SessionTexts::unended(record, startsNew, noon), text);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestSessionTexts)

@@ -449,6 +449,104 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(!projects().selected());
   }
 
+  // The live record a session leaves when the app is killed an hour after its start at eight on Website Redesign;
+  // a session kept offline has no time log.
+  void keepLiveRecord(const std::optional<QString>& timeLogId) {
+    QJsonObject record{{"projectId", kWebsite},
+                       {"projectName", "Website Redesign"},
+                       {"startedAt", "2026-03-02T08:00:00.000"},
+                       {"elapsedSeconds", 3600},
+                       {"savedAt", "2026-03-02T09:00:00.000"}};
+    record["timeLogId"] = timeLogId ? QJsonValue(*timeLogId) : QJsonValue();
+    const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    awaitTask(m_app->storage.setString(QStringLiteral("live_session"), text));
+  }
+
+  void aSessionLeftOpenIsOfferedAtOnce_data() {
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("timeLogId");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a session on the service") << true << "c0ffee00-0000-4000-8000-000000000001" << true;
+    QTest::newRow("a session kept offline: its record is the replay's") << true << QString() << false;
+    QTest::newRow("no record") << false << QString() << false;
+  }
+
+  void aSessionLeftOpenIsOfferedAtOnce() {
+    QFETCH(bool, recorded);
+    QFETCH(QString, timeLogId);
+    QFETCH(bool, offered);
+    if (recorded) keepLiveRecord(timeLogId.isEmpty() ? std::nullopt : std::optional(timeLogId));
+
+    tracker().offerLeftSession();
+
+    QCOMPARE(unended().isOffered(), offered);
+    QCOMPARE(tracker().status(), TimerStatus::idle);
+    if (offered) {
+      QCOMPARE(unended().timeLogId(), std::optional(timeLogId));
+      QVERIFY(unended().foundAtStart());
+      QCOMPARE(unended().record()->projectName, std::optional(QStringLiteral("Website Redesign")));
+    }
+    // Offering asks the service nothing: the answer is the user's.
+    QCOMPARE(service().sessionCalls(), QStringList());
+  }
+
+  void answeringASessionLeftOpen_data() {
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<TimerStatus>("status");
+    QTest::addColumn<QString>("todayText");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("recordKept");
+    QTest::newRow("resume: it runs on from its hour")
+        << true << TimerStatus::active << "1h 00m" << QStringList{"resume"} << true;
+    // As if the user had pressed End in it: its hour is today's, its stop sent, its timesheet the user's to submit.
+    QTest::newRow("end: it ends with its hour")
+        << false << TimerStatus::completed << "1h 00m" << QStringList{"stop"} << false;
+  }
+
+  void answeringASessionLeftOpen() {
+    QFETCH(bool, resume);
+    QFETCH(TimerStatus, status);
+    QFETCH(QString, todayText);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, recordKept);
+    keepLiveRecord(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
+    tracker().offerLeftSession();
+    QVERIFY(unended().isOffered());
+
+    awaitTask(resume ? tracker().resumeUnendedSession() : tracker().endUnendedSession());
+
+    QCOMPARE(tracker().status(), status);
+    QVERIFY(!unended().isOffered());
+    QVERIFY(!unended().isBusy());
+    QCOMPARE(tracker().timeLogId(), std::optional(QStringLiteral("c0ffee00-0000-4000-8000-000000000001")));
+    QCOMPARE(tracker().sessionProject()->name, std::optional(QStringLiteral("Website Redesign")));
+    QCOMPARE(tracker().todayText(), todayText);
+    QCOMPARE(storedLiveSession().has_value(), recordKept);
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), calls, kWait);
+    QCOMPARE(tracker().state(), ViewState::Idle);
+  }
+
+  // The record is its account's: another account signing in on this computer is offered nothing of it, and its
+  // owner's next sign-in offers it again.
+  void aSessionLeftOpenWaitsForItsOwnAccount() {
+    const auto signIn = [this](const QString& token) { awaitTask(m_app->tokens.saveSignIn(token)); };
+    const QString owner = service().issueAccessToken();
+    signIn(owner);
+    keepLiveRecord(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
+
+    signIn(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
+           QString::fromLatin1(QByteArray(R"({"exp":4102444800,"sub":"someone-else"})")
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+           QStringLiteral(".c2lnbmF0dXJl"));
+    tracker().offerLeftSession();
+    QVERIFY(!unended().isOffered());
+
+    signIn(owner);
+    tracker().offerLeftSession();
+    QVERIFY(unended().isOffered());
+    QCOMPARE(unended().timeLogId(), std::optional(QStringLiteral("c0ffee00-0000-4000-8000-000000000001")));
+  }
+
   void resumingAnUnendedSession_data() {
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("liveRecord");
@@ -473,13 +571,7 @@ class TestTrackerProvider : public DevServiceSuite {
     QFETCH(QString, timeLogId);
     QFETCH(bool, takesRecord);
     const QDateTime eight(QDate(2026, 3, 2), QTime(8, 0), Qt::LocalTime);
-    if (liveRecord) {
-      const QString record = QStringLiteral(R"({"timeLogId":"c0ffee00-0000-4000-8000-000000000001","projectId":"%1",)"
-                                            R"("projectName":"Website Redesign","startedAt":"2026-03-02T08:00:00.000",)"
-                                            R"("elapsedSeconds":3600,"savedAt":"2026-03-02T09:00:00.000"})")
-                                 .arg(kWebsite);
-      awaitTask(m_app->storage.setString(QStringLiteral("live_session"), record));
-    }
+    if (liveRecord) keepLiveRecord(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
     refuseAStartForAnOpenTimeLog(refusal);
     LogCapture logs;
 

@@ -15,7 +15,7 @@ constexpr QColor kBorder{0xF5, 0x9E, 0x31, 0x66};  // amber at 40 %
 }  // namespace
 
 WarningCard::WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent)
-    : QWidget(parent), m_titleRow(new QHBoxLayout), m_column(new QVBoxLayout(this)) {
+    : QWidget(parent), m_body(new Paragraph(text, this)), m_titleRow(new QHBoxLayout), m_column(new QVBoxLayout(this)) {
   setObjectName(name);
   setAttribute(Qt::WA_TranslucentBackground);
 
@@ -31,19 +31,18 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   heading->setFont(Theme::font(14, QFont::DemiBold));
   heading->setWordWrap(true);
   Theme::setTextColor(heading, Theme::kText);
-  auto* body = new Paragraph(text, this);
-  body->setObjectName(name + u"Text");
-  body->setFont(Theme::font(12));
-  body->setColor(Theme::kSecondaryText);
-  body->setLineHeight(1.4);
-  body->setAlignment(Qt::AlignLeft);
+  m_body->setObjectName(name + u"Text");
+  m_body->setFont(Theme::font(12));
+  m_body->setColor(Theme::kSecondaryText);
+  m_body->setLineHeight(1.4);
+  m_body->setAlignment(Qt::AlignLeft);
 
   m_titleRow->setSpacing(8);
   m_titleRow->addWidget(heading, 1);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addLayout(m_titleRow);
-  texts->addWidget(body);
+  texts->addWidget(m_body);
   auto* row = new QHBoxLayout;
   row->setSpacing(12);
   row->addWidget(icon, 0, Qt::AlignTop);
@@ -51,6 +50,10 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   m_column->setContentsMargins(14, 12, 14, 12);
   m_column->setSpacing(12);
   m_column->addLayout(row);
+}
+
+void WarningCard::setText(const QString& text) {
+  if (text != m_body->text()) m_body->setText(text);
 }
 
 void WarningCard::addToTitleRow(QWidget* widget) {

@@ -5,6 +5,8 @@
 
 namespace vantrel {
 
+class Paragraph;
+
 // An amber-framed card that says something needs the user's attention: an info icon, a title and a text, with
 // room at the right of the title row (a close control) and below the text (buttons). Its parts are named after
 // `name`: "<name>Icon", "<name>Title", "<name>Text".
@@ -14,6 +16,7 @@ class WarningCard : public QWidget {
  public:
   WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent = nullptr);
 
+  void setText(const QString& text);
   // At the right end of the title row.
   void addToTitleRow(QWidget* widget);
   // Under the text, across the card.
@@ -23,6 +26,7 @@ class WarningCard : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  Paragraph* m_body;
   QHBoxLayout* m_titleRow;
   QVBoxLayout* m_column;
 };
