@@ -107,6 +107,14 @@ PreferencesStore::PreferencesStore(QString filePath, QMap<QString, Value> entrie
 // The pool's destructor waits for queued writes, so nothing written is dropped at exit.
 PreferencesStore::~PreferencesStore() = default;
 
+QStringList PreferencesStore::texts() const {
+  QStringList texts;
+  for (const Value& value : m_entries) {
+    if (const auto* text = std::get_if<QString>(&value)) texts.append(*text);
+  }
+  return texts;
+}
+
 std::optional<QString> PreferencesStore::getString(const QString& key) const {
   const auto found = m_entries.constFind(key);
   if (found == m_entries.cend()) return std::nullopt;

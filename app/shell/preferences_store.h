@@ -50,6 +50,8 @@ class PreferencesStore {
   std::optional<QString> getString(const QString& key) const;
   std::optional<bool> getBool(const QString& key) const;
   bool contains(const QString& key) const { return m_entries.contains(key); }
+  // Every text value, whatever its key.
+  QStringList texts() const;
 
   // Each returns true once the file holding this change is on disk.
   QCoro::Task<bool> setString(QString key, QString value);

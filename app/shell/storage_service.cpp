@@ -98,6 +98,10 @@ std::optional<QString> StorageService::getString(const QString& key) const {
   return m_store ? m_store->getString(key) : std::nullopt;
 }
 
+QStringList StorageService::texts() const {
+  return m_store ? m_store->texts() : QStringList();
+}
+
 std::optional<bool> StorageService::getBool(const QString& key) const {
   return m_store ? m_store->getBool(key) : std::nullopt;
 }

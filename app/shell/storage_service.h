@@ -30,6 +30,8 @@ class StorageService {
   std::optional<QString> getString(const QString& key) const;
   std::optional<bool> getBool(const QString& key) const;
   bool containsKey(const QString& key) const;
+  // Every text value, whatever its key.
+  QStringList texts() const;
 
   // Each returns true when the file holding the change was written.
   QCoro::Task<bool> setString(QString key, QString value);

@@ -159,14 +159,4 @@ QCoro::Task<> OfflineSessionStore::markRecordingAsPending() {
   if (!changed.isEmpty()) co_await write(stored.unreadable, std::move(records), changed);
 }
 
-QSet<QString> OfflineSessionStore::unuploadedFiles() const {
-  QSet<QString> files;
-  for (const SessionRecord& record : loadAll()) {
-    for (const ScreenshotRecord& screenshot : record.screenshots) {
-      if (!screenshot.uploaded) files.insert(screenshot.filePath);
-    }
-  }
-  return files;
-}
-
 }  // namespace vantrel

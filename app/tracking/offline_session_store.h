@@ -45,8 +45,6 @@ class OfflineSessionStore {
   bool hasPending() const { return !pending().isEmpty(); }
   // A "recording" record outlived its session (the app was quit or killed): it waits for a replay from now on.
   QCoro::Task<> markRecordingAsPending();
-  // The unuploaded screenshot files of every record: the screenshot folder's purge spares them.
-  QSet<QString> unuploadedFiles() const;
 
  private:
   struct Stored {

@@ -133,12 +133,6 @@ void SamplingOutbox::count(const Pending& pending) const {
   m_waiting = waiting;
 }
 
-QSet<QString> SamplingOutbox::files() const {
-  QSet<QString> files;
-  for (const ScreenshotUpload& upload : load().screenshots) files.insert(upload.filePath);
-  return files;
-}
-
 QCoro::Task<> SamplingOutbox::sendAll() {
   if (m_sending) co_return;
   m_sending = true;

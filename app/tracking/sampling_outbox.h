@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -75,8 +74,6 @@ class SamplingOutbox : public QObject {
   // Why the last round left something behind: "Vantrel can't be reached" and the like; none once the service takes
   // them again.
   const std::optional<QString>& holdup() const { return m_holdup; }
-  // The files of the screenshots still to be sent, which the folder's purge must keep.
-  QSet<QString> files() const;
 
  signals:
   // What waits, or why, changed.

@@ -63,15 +63,21 @@ void ScreenshotFolder::purge(const QSet<QString>& keep) const {
     return;
   }
   if (QFileInfo(folder).isSymLink()) return;
-  QSet<QString> kept;
-  for (const QString& file : keep) kept.insert(comparable(file));
   // Only the folder's own entries: nested folders and whatever links point at stay untouched.
   QDirIterator entries(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
   while (entries.hasNext()) {
     entries.next();
     const QFileInfo file = entries.fileInfo();
-    if (isOurs(file, folder) && !kept.contains(comparable(file.filePath()))) QFile::remove(file.filePath());
+    if (isOurs(file, folder) && !keep.contains(file.fileName())) QFile::remove(file.filePath());
   }
+}
+
+QSet<QString> ScreenshotFolder::namesIn(const QString& text) {
+  // Bounded by the name's own parts: a digit run of any length is still one name, and the text is read once.
+  static const QRegularExpression pattern(QStringLiteral("screenshot_[0-9]+_mon[0-9]+\\.png"));
+  QSet<QString> names;
+  for (const QRegularExpressionMatch& match : pattern.globalMatch(text)) names.insert(match.captured(0));
+  return names;
 }
 
 bool ScreenshotFolder::isScreenshotName(const QString& fileName) {

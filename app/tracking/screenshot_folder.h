@@ -25,12 +25,15 @@ class ScreenshotFolder {
   bool isReadable() const;
   // Deletes the file when it is one of ours; anything else stays. False when nothing was deleted.
   bool remove(const QString& file) const;
-  // Deletes our files in the folder except those in `keep`. A folder that is itself a link leads out of the
-  // Documents folder: nothing there is deleted. Runs on the calling thread; never fails.
+  // Deletes our files in the folder except those whose names are in `keep`. A folder that is itself a link leads out
+  // of the Documents folder: nothing there is deleted. Runs on the calling thread; never fails.
   void purge(const QSet<QString>& keep) const;
 
   // Whether a file name is one this app gives its screenshots ("screenshot_1700000000000_mon0.png").
   static bool isScreenshotName(const QString& fileName);
+  // The names this app gives its screenshots that a text holds anywhere (a stored path, a record no reader can
+  // decode): the files of work not yet sent are found by their names whatever form their record has.
+  static QSet<QString> namesIn(const QString& text);
 
  private:
   const AppPaths& m_paths;

@@ -30,7 +30,7 @@ class ScreenshotService : public QObject {
   // the folder cannot be had.
   QCoro::Task<QStringList> capture();
 
-  // Deletes our screenshots in the folder except those in `keep`, which are still to be uploaded, off the UI
+  // Deletes our screenshots in the folder except those named in `keep`, which are still to be uploaded, off the UI
   // thread (ScreenshotFolder::purge). Never fails.
   QCoro::Task<> purge(QSet<QString> keep);
 

@@ -11,6 +11,7 @@
 #include "sampling_outbox.h"
 #include "screenshot_service.h"
 #include "session_sampler.h"
+#include "shell/storage_service.h"
 #include "sync_manager.h"
 #include "tracking_api.h"
 #include "unended_session.h"
@@ -372,7 +373,11 @@ void TrackerProvider::saveLiveSession() {
 }
 
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {
-  co_await m_deps.screenshots.purge(m_deps.outbox.files() + m_deps.offlineStore.unuploadedFiles());
+  // Every file a stored value names stays: those the outbox and the offline sessions wait to send, and those of work
+  // set aside for another account or as unreadable, which only their owner's sign-in or a person may take up.
+  QSet<QString> named;
+  for (const QString& text : m_deps.storage.texts()) named += ScreenshotFolder::namesIn(text);
+  co_await m_deps.screenshots.purge(named);
 }
 
 }  // namespace vantrel

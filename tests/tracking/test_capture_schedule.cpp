@@ -326,6 +326,45 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(file.readAll(), kept);
   }
 
+  // A start clears the folder of earlier sessions' captures, but never a file that stored work names, whatever form
+  // the work takes and whoever it belongs to.
+  void theStartsPurgeSparesEveryFileOfStoredWork_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("kept");
+    const QString outbox = QStringLiteral(R"({"screenshots":[{"timeLogId":"t-1","filePath":"%1",)"
+                                          R"("capturedAt":"2026-03-02 09:00:00.000","timezone":"Asia/Kolkata"}]})");
+    const QString sessions =
+        QStringLiteral(R"([{"localId":"local_1","projectId":"p","startedAt":"2026-03-02 08:00:00",)"
+                       R"("screenshots":[{"filePath":"%1","uploaded":false}]}])");
+    QTest::newRow("another account's uploads, set aside") << "pending_samples@user-a" << outbox << true;
+    QTest::newRow("another account's offline sessions, set aside") << "offline_sessions@user-a" << sessions << true;
+    QTest::newRow("offline sessions set aside as unreadable")
+        << "offline_sessions_unreadable" << QStringLiteral(R"([{"localId":7,"screenshots":[{"filePath":"%1"}]}])")
+        << true;
+    QTest::newRow("an offline sessions value no reader can decode") << "offline_sessions"
+                                                                    << "[{\"filePath\":\"%1" << true;
+    QTest::newRow("named by nothing stored") << "unrelated"
+                                             << "no file here" << false;
+  }
+
+  void theStartsPurgeSparesEveryFileOfStoredWork() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, kept);
+    const QDir folder(m_app->folder.filePath(QStringLiteral("Documents/screenshots")));
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QString file = folder.filePath(QStringLiteral("screenshot_1700000000000_mon0.png"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(file));
+    awaitTask(m_app->storage.setString(key, value.contains(u"%1") ? value.arg(file) : value));
+
+    startSession();
+
+    QCOMPARE(QFileInfo::exists(file), kept);
+  }
+
   // A screenshot's file is needed only until the service has it, except the latest capture's, which the preview shows.
   void onlyTheLatestCaptureStaysOnceTheServiceHasIt() {
     m_native->monitors = 2;

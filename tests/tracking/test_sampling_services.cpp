@@ -265,8 +265,9 @@ class TestSamplingServices : public QObject {
     writeFile(folder.filePath(QStringLiteral("nested/screenshot_4_mon0.png")));
     QVERIFY(folder.mkdir(QStringLiteral("screenshot_5_mon0.png")));
 
-    // The kept path as a stored record writes it, with a doubled separator.
-    awaitTask(screenshots.purge({folder.path() + QStringLiteral("//screenshot_1700000000000_mon1.png")}));
+    // Kept by its name, read from a stored record that writes its path with a doubled separator.
+    const QString record = u"{\"filePath\":\"" % folder.path() % u"//screenshot_1700000000000_mon1.png\"}";
+    awaitTask(screenshots.purge(ScreenshotFolder::namesIn(record)));
 
     for (const Entry& entry : files) QCOMPARE(folder.exists(entry.name), entry.survives);
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("screenshot_2_mon0.png"))).isSymLink());
