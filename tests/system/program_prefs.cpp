@@ -39,4 +39,16 @@ std::optional<QJsonArray> ProgramPrefs::offlineSessions(const QJsonObject& file,
   return document.array();
 }
 
+std::optional<QJsonObject> ProgramPrefs::pendingSamples(const QJsonObject& file, QString* error) {
+  const QJsonValue stored = file.value(QStringLiteral("vantrel.pending_samples"));
+  if (stored.isUndefined() || stored.toString() == u"") return QJsonObject();
+  QJsonParseError parse;
+  const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &parse);
+  if (!stored.isString() || !document.isObject()) {
+    if (error) *error = QStringLiteral("pending_samples is not the JSON text of an object: ") + parse.errorString();
+    return std::nullopt;
+  }
+  return document.object();
+}
+
 }  // namespace vantrel::test

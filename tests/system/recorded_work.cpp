@@ -43,10 +43,25 @@ void RecordedWork::note(const QJsonArray& offlineSessions) {
   }
 }
 
+void RecordedWork::noteOutbox(const QJsonObject& pendingSamples) {
+  const QString where = QStringLiteral("the outbox");
+  for (const QJsonValue& entry : pendingSamples.value(QStringLiteral("screenshots")).toArray()) {
+    const QString name = QFileInfo(entry.toObject().value(QStringLiteral("filePath")).toString()).fileName();
+    if (!m_screenshots.contains(name)) m_screenshots.insert(name, where);
+    m_latestOutboxCapture = std::max(m_latestOutboxCapture, name.section(u'_', 1, 1).toLongLong());
+  }
+  for (const QJsonValue& entry : pendingSamples.value(QStringLiteral("windows")).toArray()) {
+    const QString bounds = boundsOf(entry.toObject().value(QStringLiteral("window")).toObject());
+    if (!m_windows.contains(bounds)) m_windows.insert(bounds, where);
+  }
+}
+
 QStringList RecordedWork::leftIn(const QString& folder) const {
   QStringList left;
   for (auto shot = m_screenshots.cbegin(); shot != m_screenshots.cend(); ++shot) {
-    if (QFileInfo::exists(folder + u'/' + shot.key())) left << shot.key();
+    const bool latest =
+        shot.value() == u"the outbox" && shot.key().section(u'_', 1, 1).toLongLong() == m_latestOutboxCapture;
+    if (!latest && QFileInfo::exists(folder + u'/' + shot.key())) left << shot.key();
   }
   return left;
 }

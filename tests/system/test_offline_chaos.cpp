@@ -1,21 +1,27 @@
-// Offline work survives a tracker that is killed at any moment. The real program records sessions without a network
-// and replays them to the service once the network is back; it is killed (SIGKILL) again and again, while it records
-// and while it replays, and the service fails, drops or holds some of the replay's requests. At the end the service
-// must hold every screenshot and every activity window the program recorded, each exactly once, and nothing may be
-// left waiting.
+// Work survives a tracker that is killed at any moment. The real program records sessions without a network and
+// replays them to the service once the network is back; it is killed (SIGKILL) again and again, while it records and
+// while it replays, and the service fails, drops or holds some of the replay's requests. Then it tracks online while
+// the service refuses, drops or holds its samples, so that they wait in its outbox, and it is killed again and
+// again, while it sends them and while a restart sends what waited. At the end the service must hold every screenshot
+// and every activity window the program recorded, each exactly once, every time log must be stopped, and nothing may
+// be left waiting.
 //
 // The program is offline inside a network namespace of its own whose only interface, the loopback, is down: it
 // cannot reach the service at all, as on a train. VANTREL_CHAOS_KILLS sets the number of kills (default 200, 1 to
-// 1000; 200 take about five minutes, and CTest ends the test after fifteen). VANTREL_CHAOS_SEED repeats an earlier
+// 1000; half of them offline and in replays, half online; 200 take about five minutes, and CTest ends the test after
+// fifteen). VANTREL_CHAOS_SEED repeats an earlier
 // run's random choices (the seed is printed), though not the machine's timing.
+#include "await_task.h"
 #include "desktop_run.h"
 #include "dev_service.h"
 #include "program_prefs.h"
 #include "recorded_work.h"
 #include "screens/home_screen.h"
 #include "service_paths.h"
+#include "shell/storage_service.h"
 #include "tracking/tracker_provider.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -67,7 +73,22 @@ struct HomeControls {
   QPoint start;
   QPoint pause;
   QPoint resume;  // where Pause was
+  // The banner the home screen opens with after a kill in an online session.
+  QPoint bannerResume;
+  QPoint bannerEnd;
 };
+
+// A live record of a session like the ones the online runs leave, started now on the first project.
+QString liveRecordStartedNow() {
+  const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+  return QJsonDocument(QJsonObject{{"timeLogId", "c0ffee00-0000-4000-8000-000000000001"},
+                                   {"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"},
+                                   {"projectName", "Website Redesign"},
+                                   {"startedAt", now},
+                                   {"elapsedSeconds", 5},
+                                   {"savedAt", now}})
+      .toJson(QJsonDocument::Compact);
+}
 
 std::optional<HomeControls> homeControls(DesktopStage& stage) {
   const auto layout = stage.homeLayout();
@@ -84,6 +105,16 @@ std::optional<HomeControls> homeControls(DesktopStage& stage) {
   layout->tap(QStringLiteral("pauseButton"));
   if (!layout->settle([&] { return tracker.status() == TimerStatus::paused; })) return {};
   controls.resume = layout->centreOf(QStringLiteral("resumeButton"));
+
+  ScreenLayout restarted(HomeScreen::kWindowSize, ScreenFixture::Options{stage.layoutService.origin(), true});
+  restarted.fixture().signIn(stage.layoutService.issueAccessToken());
+  awaitTask(restarted.fixture().storage.setString(QStringLiteral("live_session"), liveRecordStartedNow()));
+  HomeScreen& home = restarted.show<HomeScreen>();
+  const auto* banner = home.findChild<QWidget*>(QStringLiteral("unendedSessionBanner"));
+  if (!banner || !restarted.settle([banner] { return banner->isVisible(); })) return {};
+  QCoreApplication::processEvents();
+  controls.bannerResume = restarted.centreOf(QStringLiteral("unendedResumeButton"));
+  controls.bannerEnd = restarted.centreOf(QStringLiteral("unendedEndButton"));
   return controls;
 }
 
@@ -112,7 +143,18 @@ bool anySyncing(const QJsonArray& records) {
 }
 
 // Where a kill landed.
-enum class Moment { Recording, Replay, ReplayStartUp, AfterFailedReplay, AfterReplay, Count };
+enum class Moment {
+  Recording,
+  Replay,
+  ReplayStartUp,
+  AfterFailedReplay,
+  AfterReplay,
+  Upload,
+  Resend,
+  ResendStartUp,
+  AfterResend,
+  Count
+};
 
 const char* nameOf(Moment moment) {
   switch (moment) {
@@ -126,6 +168,14 @@ const char* nameOf(Moment moment) {
       return "online, after a replay that met a fault";
     case Moment::AfterReplay:
       return "online, after everything was replayed";
+    case Moment::Upload:
+      return "tracking online, while its samples were sent";
+    case Moment::Resend:
+      return "online, while the outbox resent what waited";
+    case Moment::ResendStartUp:
+      return "online, before the outbox resent anything";
+    case Moment::AfterResend:
+      return "online, after the outbox had sent everything";
     case Moment::Count:
       break;
   }
@@ -155,24 +205,41 @@ class ChaosRun {
   bool replay();
   // Online, with no fault and no kill, until nothing waits any more.
   bool finish();
+  // Online: a session started (or resumed from the banner after a kill) while the service refuses, drops or holds its
+  // samples; a kill at a random moment after its first capture.
+  bool upload();
+  // Online: the banner is left unanswered while the outbox sends what waited, sometimes with a fault; a kill at a
+  // random moment.
+  bool resend();
+  // Online, with no fault and no kill: the banner's End, and everything waiting sent.
+  bool finishOnline();
 
   // Whether the next run records, so that there is always something to replay and records sometimes pile up.
   bool shouldRecord();
+  // Whether the next online run tracks, so that samples sometimes pile up from several runs.
+  bool shouldUpload();
   QString summary() const;
 
  private:
   // The records as stored now, noted in the work seen; none (and a failure) when the file cannot be read.
   std::optional<QJsonArray> stored();
+  // The outbox as stored now, noted in the work seen (with the records); none (and a failure) when unreadable.
+  std::optional<QJsonObject> outbox();
+  static qsizetype samplesIn(const QJsonObject& outbox) {
+    return outbox.value("windows").toArray().size() + outbox.value("screenshots").toArray().size();
+  }
   bool fail(const QString& what);
   void noteKill(Moment moment, const QString& detail);
-  // Launches offline and waits for the home screen; `window` is left empty when it does not show.
-  std::unique_ptr<DesktopProgram> launchOffline(QString* window);
+  // Launches (offline through `prefix`) and waits for the home screen; `window` is left empty when it does not show.
+  std::unique_ptr<DesktopProgram> launch(QString* window, const QStringList& prefix = {});
   bool waitUntilWindowGone();
   // Polls the stored records until `done` holds or `timeout` passes; the last records read.
   std::optional<QJsonArray> waitForStored(const std::function<bool(const QJsonArray&)>& done,
                                           std::chrono::milliseconds timeout, bool* met);
   // Scripts a fault for this replay; says which, or empty for none. `held` is set when a request will be held.
   QString scriptFault(bool* held);
+  // Scripts what the service does with a tracking run's samples: refused, the first dropped or held; says which.
+  QString scriptOutage(bool* held);
 
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
   bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
@@ -197,8 +264,15 @@ class ChaosRun {
   int m_heldReplays = 0;
   int m_heldReplaysWaitedOut = 0;
   int m_slowStarts = 0;
+  // Whether an online session has been started: later runs resume it from the banner.
+  bool m_trackingOnline = false;
+  int m_uploads = 0;
+  int m_resends = 0;
+  int m_faultedResends = 0;
+  int m_missedBannerClicks = 0;
   // How long a whole replay takes once it has begun, from those seen to the end; the kills aim within it.
   double m_replayMs = 600;
+  double m_resendMs = 400;
 };
 
 bool ChaosRun::fail(const QString& what) {
@@ -220,7 +294,25 @@ std::optional<QJsonArray> ChaosRun::stored() {
     return std::nullopt;
   }
   m_work.note(*records);
+  if (const auto waiting = ProgramPrefs::pendingSamples(*file)) m_work.noteOutbox(*waiting);
   return records;
+}
+
+std::optional<QJsonObject> ChaosRun::outbox() {
+  QString error;
+  const auto file = m_prefs.read(&error);
+  if (!file) {
+    fail(QStringLiteral("cannot read the program's preferences: ") + error);
+    return std::nullopt;
+  }
+  const auto waiting = ProgramPrefs::pendingSamples(*file, &error);
+  if (!waiting) {
+    fail(QStringLiteral("the program's outbox is damaged: ") + error);
+    return std::nullopt;
+  }
+  m_work.noteOutbox(*waiting);
+  if (const auto records = ProgramPrefs::offlineSessions(*file)) m_work.note(*records);
+  return waiting;
 }
 
 std::optional<QJsonArray> ChaosRun::waitForStored(const std::function<bool(const QJsonArray&)>& done,
@@ -286,8 +378,8 @@ bool ChaosRun::shouldRecord() {
   return waiting < 3 && m_recordsSinceReplay < 2 && chance(0.25);
 }
 
-std::unique_ptr<DesktopProgram> ChaosRun::launchOffline(QString* window) {
-  auto program = std::make_unique<DesktopProgram>(m_stage.x, m_home.path(), m_stage.service.origin(), kOffline);
+std::unique_ptr<DesktopProgram> ChaosRun::launch(QString* window, const QStringList& prefix) {
+  auto program = std::make_unique<DesktopProgram>(m_stage.x, m_home.path(), m_stage.service.origin(), prefix);
   window->clear();
   const QString id = m_stage.x.waitForWindow(kTitle, 20000);
   if (id.isEmpty()) return program;
@@ -336,7 +428,7 @@ bool ChaosRun::record() {
                          "pressing Start, no new record with a screenshot was stored"));
     }
     QString window;
-    program = launchOffline(&window);
+    program = launch(&window, kOffline);
     if (window.isEmpty()) {
       m_lastOutput = program->kill();
       return fail(QStringLiteral("the offline program never showed its home screen"));
@@ -532,20 +624,231 @@ bool ChaosRun::finish() {
   return true;
 }
 
+bool ChaosRun::shouldUpload() {
+  const auto waiting = outbox();
+  if (!waiting) return true;
+  const qsizetype samples = samplesIn(*waiting);
+  if (samples == 0) return true;
+  return samples < 8 && chance(0.4);
+}
+
+QString ChaosRun::scriptOutage(bool* held) {
+  *held = false;
+  DevService& service = m_stage.service;
+  QString first;
+  const int pick = uniform(0, 99);
+  if (pick < 25 && m_heldReplays < kMaxHeldReplays) {
+    // Held past the kill: the service may have it, but the program never learns so and sends it again.
+    if (!service.delayNext(kScreenshots, kPastTheClientsTimeout + std::chrono::milliseconds(uniform(0, 1700))))
+      return {};
+    *held = true;
+    ++m_heldReplays;
+    first = QStringLiteral("the first screenshot held, ");
+  } else if (pick < 45) {
+    if (!service.dropNext(kScreenshots)) return {};
+    first = QStringLiteral("the first screenshot dropped, ");
+  }
+  // Refused for the rest of the run: what the session samples waits in the outbox.
+  const int status = std::array{500, 502, 503}[size_t(uniform(0, 2))];
+  if (!service.failNext(kScreenshots, status, QStringLiteral("Scripted outage"), 100) ||
+      !service.failNext(kActivities, status, QStringLiteral("Scripted outage"), 100))
+    return {};
+  return first + QStringLiteral("samples answered %1").arg(status);
+}
+
+bool ChaosRun::upload() {
+  if (!waitUntilWindowGone()) return false;
+  const auto atLaunch = outbox();
+  if (!atLaunch) return false;
+  const QJsonArray shotsAtLaunch = atLaunch->value("screenshots").toArray();
+  // Whether the outbox holds a screenshot it did not hold at the launch: the session's first capture.
+  const auto capturedAnew = [&shotsAtLaunch](const QJsonObject& now) {
+    for (const QJsonValue& shot : now.value("screenshots").toArray()) {
+      if (!shotsAtLaunch.contains(shot)) return true;
+    }
+    return false;
+  };
+
+  std::unique_ptr<DesktopProgram> program;
+  QString outage;
+  bool held = false;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 4) {
+      return fail(QStringLiteral("an online session never captured: after %1, no new screenshot waited in the outbox")
+                      .arg(m_trackingOnline ? QStringLiteral("Resume on the banner") : QStringLiteral("Start")));
+    }
+    if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+    outage = scriptOutage(&held);
+    if (outage.isEmpty())
+      return fail(QStringLiteral("the service did not take a scripted outage: ") + m_stage.service.errorString());
+    QString window;
+    program = launch(&window);
+    if (window.isEmpty()) {
+      m_lastOutput = program->kill();
+      return fail(QStringLiteral("the online program never showed its home screen"));
+    }
+    // The banner, or the picked project, needs its frame drawn before a click can reach it.
+    const auto gap = std::chrono::milliseconds(300 << attempt);
+    pause(gap);
+    if (m_trackingOnline) {
+      m_stage.x.click(window, m_controls.bannerResume.x(), m_controls.bannerResume.y());
+    } else {
+      m_stage.x.click(window, m_controls.picker.x(), m_controls.picker.y());
+      pause(gap);
+      m_stage.x.click(window, m_controls.firstProject.x(), m_controls.firstProject.y());
+      pause(gap / 2);
+      m_stage.x.click(window, m_controls.start.x(), m_controls.start.y());
+    }
+    bool captured = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!captured && clock.elapsed() < 8000) {
+      const auto now = outbox();
+      if (!now) return false;
+      captured = capturedAnew(*now);
+      if (!captured) pause(15ms);
+    }
+    if (captured) break;
+    m_lastOutput = program->kill();
+    ++m_missedBannerClicks;
+    qInfo("an online run captured nothing in time (attempt %d); trying again with slower clicks", attempt + 1);
+    if (!waitUntilWindowGone()) return false;
+  }
+  m_trackingOnline = true;
+  const auto delay = std::chrono::milliseconds(uniform(0, held ? 3000 : 1500));
+  pause(delay);
+  m_lastOutput = program->kill();
+  const auto after = outbox();
+  if (!after) return false;
+  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+  noteKill(Moment::Upload, QStringLiteral("%1 ms after the capture, with %2; %3 samples waiting")
+                               .arg(delay.count())
+                               .arg(outage)
+                               .arg(samplesIn(*after)));
+  ++m_uploads;
+  return true;
+}
+
+bool ChaosRun::resend() {
+  if (!waitUntilWindowGone()) return false;
+  const auto before = outbox();
+  if (!before) return false;
+  bool held = false;
+  QString fault;
+  if (chance(0.35)) {
+    fault = scriptFault(&held);
+    if (fault.isEmpty())
+      return fail(QStringLiteral("the service did not take a scripted fault: ") + m_stage.service.errorString());
+    ++m_faultedResends;
+  }
+  const bool atStartUp = chance(0.1);
+  std::chrono::milliseconds delay(uniform(0, int(m_resendMs * 1.25)));
+  if (held) delay = std::chrono::milliseconds(uniform(0, 3000));
+  if (atStartUp) delay = std::chrono::milliseconds(uniform(0, 800));
+  if (!m_stage.service.clearJournal()) return fail(QStringLiteral("cannot clear the service's journal"));
+  const auto anySampleSent = [this] {
+    return !m_stage.service.journal(kScreenshots).isEmpty() || !m_stage.service.journal(kActivities).isEmpty();
+  };
+
+  // The banner stays unanswered: the session is not resumed, and only what waited is sent.
+  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  QElapsedTimer sinceLaunch;
+  sinceLaunch.start();
+  QElapsedTimer sinceBegin;
+  bool began = false;
+  bool over = false;
+  while (true) {
+    const auto now = outbox();
+    if (!now) return false;
+    if (!began && anySampleSent()) {
+      began = true;
+      sinceBegin.start();
+    }
+    if (began && samplesIn(*now) == 0) {
+      over = true;
+      if (fault.isEmpty()) m_resendMs = 0.7 * m_resendMs + 0.3 * double(sinceBegin.elapsed());
+    }
+    const qint64 since = atStartUp ? sinceLaunch.elapsed() : began ? sinceBegin.elapsed() : -1;
+    if (since >= delay.count() || over) break;
+    if (!began && sinceLaunch.elapsed() > 30000) {
+      m_lastOutput = program.kill();
+      return fail(QStringLiteral("the online program never resent the %1 samples waiting").arg(samplesIn(*before)));
+    }
+    pause(10ms);
+  }
+  m_lastOutput = program.kill();
+  const auto after = outbox();
+  if (!after) return false;
+  if (began && !over && fault.isEmpty()) m_resendMs = std::max(m_resendMs, double(sinceBegin.elapsed()));
+  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+  const Moment moment = !began ? Moment::ResendStartUp : samplesIn(*after) == 0 ? Moment::AfterResend : Moment::Resend;
+  noteKill(moment, QStringLiteral("%1 ms %2%3; %4 of %5 samples left")
+                       .arg(began ? sinceBegin.elapsed() : sinceLaunch.elapsed())
+                       .arg(began ? QStringLiteral("into the resend") : QStringLiteral("after the launch"))
+                       .arg(fault.isEmpty() ? QString() : QStringLiteral(", with ") + fault)
+                       .arg(samplesIn(*after))
+                       .arg(samplesIn(*before)));
+  ++m_resends;
+  return true;
+}
+
+bool ChaosRun::finishOnline() {
+  if (!m_trackingOnline) return true;
+  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+  if (!waitUntilWindowGone()) return false;
+  QString window;
+  auto program = launch(&window);
+  if (window.isEmpty()) {
+    m_lastOutput = program->kill();
+    return fail(QStringLiteral("the last online program never showed its home screen"));
+  }
+  pause(600ms);
+  m_stage.x.click(window, m_controls.bannerEnd.x(), m_controls.bannerEnd.y());
+  // Ended, the session's stop waits in the outbox with its samples; all of it goes.
+  const auto allSent = [](const QJsonObject& now) {
+    return samplesIn(now) == 0 && now.value("closings").toArray().isEmpty();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<QJsonObject> now;
+  bool stopped = false;
+  while (clock.elapsed() < 60000) {
+    now = outbox();
+    if (!now) return false;
+    stopped = m_stage.service.journal(kStop).size() > 0;
+    if (stopped && allSent(*now)) break;
+    pause(50ms);
+  }
+  const bool running = program->isRunning();
+  m_lastOutput = program->stop();
+  if (!running) return fail(QStringLiteral("the last, unkilled online program ended by itself"));
+  if (!stopped || !allSent(*now)) {
+    return fail(QStringLiteral("after End on the banner, the outbox still held: ") +
+                QString::fromUtf8(QJsonDocument(*now).toJson(QJsonDocument::Compact)).left(2000));
+  }
+  qInfo("the last online run ended the session and sent everything waiting");
+  return true;
+}
+
 QString ChaosRun::summary() const {
   QStringList moments;
   for (int i = 0; i < int(Moment::Count); ++i)
     moments << QStringLiteral("%1 %2").arg(m_byMoment[i]).arg(nameOf(Moment(i)));
   return QStringLiteral(
-             "%1 kills (%2); %3 sessions recorded offline, %4 replay runs (%5 with a scripted fault, %6 "
-             "holding a request past the client's time-out), %7 offline starts clicked again")
+             "%1 kills (%2); %3 sessions recorded offline, %4 replay runs (%5 with a scripted fault), %6 online "
+             "tracking runs, %7 resend runs (%8 with a scripted fault), %9 holding a request past the client's "
+             "time-out; %10 starts and %11 online runs clicked again")
       .arg(m_kills)
       .arg(moments.join(QStringLiteral(", ")))
       .arg(m_records)
       .arg(m_replays)
       .arg(m_faultedReplays)
+      .arg(m_uploads)
+      .arg(m_resends)
+      .arg(m_faultedResends)
       .arg(m_heldReplays)
-      .arg(m_slowStarts);
+      .arg(m_slowStarts)
+      .arg(m_missedBannerClicks);
 }
 
 }  // namespace
@@ -565,11 +868,16 @@ class TestOfflineChaos : public DesktopSuite {
 
     QVERIFY2(run.signIn(), qPrintable(run.failure()));
     QVERIFY2(run.learnControls(), qPrintable(run.failure()));
-    while (run.kills() < kills) {
+    while (run.kills() < (kills + 1) / 2) {
       const bool ok = run.shouldRecord() ? run.record() : run.replay();
       QVERIFY2(ok, qPrintable(run.failure()));
     }
     QVERIFY2(run.finish(), qPrintable(run.failure()));
+    while (run.kills() < kills) {
+      const bool ok = run.shouldUpload() ? run.upload() : run.resend();
+      QVERIFY2(ok, qPrintable(run.failure()));
+    }
+    QVERIFY2(run.finishOnline(), qPrintable(run.failure()));
     qInfo("%s, in %lld s", qPrintable(run.summary()), clock.elapsed() / 1000);
 
     const QJsonArray timeLogs = stage().service.timeLogs();
@@ -578,8 +886,8 @@ class TestOfflineChaos : public DesktopSuite {
     const QStringList faults = run.work().faultsIn(timeLogs);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     qInfo(
-        "checked: the %lld screenshots and %lld activity windows in the records seen against the %lld time logs on "
-        "the service: each received exactly once, none lost, none received that was never recorded",
+        "checked: the %lld screenshots and %lld activity windows in the records and the outbox seen against the %lld "
+        "time logs on the service: each received exactly once, none lost, none received that was never recorded",
         qlonglong(run.work().screenshots()), qlonglong(run.work().windows()), qlonglong(timeLogs.size()));
 
     QStringList open;
@@ -588,7 +896,7 @@ class TestOfflineChaos : public DesktopSuite {
       if (status != u"stopped") open << log.toObject().value(QStringLiteral("id")).toString() + u' ' + status;
     }
     QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("time logs left open: ") + open.join(u", ")));
-    qInfo("checked: every time log the replays opened was stopped");
+    qInfo("checked: every time log, the replays' and the online session's, was stopped");
     // Not a fault: a replay killed after the service opened its time log but before it kept the id leaves that time
     // log to be stopped by the next replay, and a session killed before its first capture has nothing to send.
     int empty = 0;
@@ -606,8 +914,8 @@ class TestOfflineChaos : public DesktopSuite {
     const QStringList left = run.work().leftIn(run.screenshotFolder());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("replayed screenshot files left behind: ") + left.join(u", ")));
     qInfo(
-        "checked: no offline record is left stored, and no replayed screenshot file is left in the screenshot "
-        "folder");
+        "checked: no offline record and no sample is left stored, and no screenshot file the service has is left in "
+        "the screenshot folder but the latest capture's");
   }
 };
 
