@@ -71,7 +71,7 @@ AppContext& AppServices::createStateHolders() {
   SyncManager& sync = m_locator.get<SyncManager>();
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
   m_projects = std::make_unique<AssignedProjects>(m_locator.get<ProjectsApi>(), m_connectivity, m_storage);
-  m_outbox = std::make_unique<SamplingOutbox>(m_storage, m_ports.clock, trackingApi);
+  m_outbox = std::make_unique<SamplingOutbox>(m_storage, m_ports.clock, m_ports.timers, trackingApi);
   m_sampler = std::make_unique<SessionSampler>(SessionSampler::Deps{m_inputMonitor, m_activeApps, m_screenshots,
                                                                     m_timezone, m_locator.get<UserService>(), *m_outbox,
                                                                     m_recorder, m_ports.clock, m_ports.timers});

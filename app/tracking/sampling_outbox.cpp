@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "core/outcome.h"
 #include "core/signal_wait.h"
+#include "core/timers.h"
 #include "shell/storage_service.h"
 
 #include <QFileInfo>
@@ -46,8 +47,11 @@ void trimOldest(QList<T>& list, const char* what) {
 
 }  // namespace
 
-SamplingOutbox::SamplingOutbox(StorageService& storage, const Clock& clock, TrackingApi& api, QObject* parent)
-    : QObject(parent), m_storage(storage), m_clock(clock), m_api(api) {}
+SamplingOutbox::SamplingOutbox(StorageService& storage, const Clock& clock, Timers& timers, TrackingApi& api,
+                               QObject* parent)
+    : QObject(parent), m_storage(storage), m_clock(clock), m_timers(timers), m_api(api) {}
+
+SamplingOutbox::~SamplingOutbox() = default;
 
 bool SamplingOutbox::worthRetrying(const StepFailure& failure) {
   if (const auto refused = failure.errorAs<ApiError>()) {
@@ -118,9 +122,9 @@ void SamplingOutbox::sendSoon() {
   startDetached(sendAll(), kTag);
 }
 
-QCoro::Task<> SamplingOutbox::sendWithin(Timers& timers, std::chrono::milliseconds bound) {
+QCoro::Task<> SamplingOutbox::sendWithin(std::chrono::milliseconds bound) {
   sendSoon();
-  if (m_sending) co_await signalWithin(this, &SamplingOutbox::roundEnded, timers, bound);
+  if (m_sending) co_await signalWithin(this, &SamplingOutbox::roundEnded, m_timers, bound);
 }
 
 void SamplingOutbox::count(const Pending& pending) const {
@@ -142,6 +146,8 @@ QCoro::Task<> SamplingOutbox::sendAll() {
   const auto roundOver = qScopeGuard([this, self] {
     if (!self) return;
     m_sending = false;
+    const bool waits = m_waiting.samples + m_waiting.stops + m_waiting.submissions > 0;
+    m_retry = m_holdup && waits ? m_timers.singleShot(kRetryAfter, [this] { sendSoon(); }) : nullptr;
     emit changed();
     emit roundEnded();
     if (std::exchange(m_sendAgain, false)) sendSoon();
@@ -210,8 +216,9 @@ bool SamplingOutbox::goesOn(const StepFailure& failure, const QString& what) {
   }
   log(kTag, what % failure.error(), failure.error(), failure.trace());
   if (worthRetrying(failure)) {
-    const QString holdup = failure.errorAs<HttpClientError>() ? QStringLiteral("Vantrel can't be reached")
-                                                              : QStringLiteral("Vantrel can't take them yet");
+    const QString holdup = failure.errorAs<HttpClientError>()
+                               ? QStringLiteral("Vantrel can't be reached")
+                               : QStringLiteral("Vantrel answered with an error, trying again");
     if (m_holdup != holdup) {
       m_holdup = holdup;
       emit changed();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace vantrel {
 class Clock;
 class StepFailure;
 class StorageService;
+class TimerHandle;
 class Timers;
 
 // Everything a session sends the service that must not be lost: its activity windows and screenshots, then the stop
@@ -30,7 +32,8 @@ class Timers;
 // starts or replays (holdStops), and a start the service accepted drops them: it had no time log open.
 //
 // A round of sending ends at the first failure the service may get over; the next starts when asked (a new sample,
-// connectivity back, the app's start, every tick). Every operation reads and writes the stored value itself: a
+// connectivity back, the app's start, every tick), and on its own a while after such a failure, so that what waits
+// goes when no session ticks (a stop after End). Every operation reads and writes the stored value itself: a
 // sign-in of another user, which sets the value aside for its owner, leaves nothing of the previous user's to be sent
 // with the new user's token, and the owner's next sign-in finds it again.
 class SamplingOutbox : public QObject {
@@ -40,8 +43,13 @@ class SamplingOutbox : public QObject {
   static inline const QString kKey = QStringLiteral("pending_samples");
   // Days of a dead service at one window a minute; beyond it the oldest go (logged), so the store stays small.
   static constexpr qsizetype kMaxEach = 5000;
+  // After a round the service failed, the next one; longer than a request's time-out, so that a round never overlaps
+  // the wait of the one before.
+  static constexpr std::chrono::seconds kRetryAfter{15};
 
-  SamplingOutbox(StorageService& storage, const Clock& clock, TrackingApi& api, QObject* parent = nullptr);
+  SamplingOutbox(StorageService& storage, const Clock& clock, Timers& timers, TrackingApi& api,
+                 QObject* parent = nullptr);
+  ~SamplingOutbox() override;
 
   // Whether a failed request may succeed when sent again: the service was not reached, timed out or failed itself.
   // One it refused (a 4xx other than 401, 408 and 429) would be refused again, and one whose answer could not be
@@ -60,7 +68,7 @@ class SamplingOutbox : public QObject {
   void sendSoon();
   // Starts a round, and waits until it is over (everything sent, or the service failing), at most `bound`: for a
   // caller that must not go on before it (a sign-out, after which nothing could be sent with this user's token).
-  QCoro::Task<> sendWithin(Timers& timers, std::chrono::milliseconds bound);
+  QCoro::Task<> sendWithin(std::chrono::milliseconds bound);
   // Sends what is kept until the service fails again; what it refuses, and a screenshot whose file is gone, is
   // dropped (logged). A second call while one runs does nothing.
   QCoro::Task<> sendAll();
@@ -111,7 +119,10 @@ class SamplingOutbox : public QObject {
 
   StorageService& m_storage;
   const Clock& m_clock;
+  Timers& m_timers;
   TrackingApi& m_api;
+  // Set while something waits after a round the service failed.
+  std::unique_ptr<TimerHandle> m_retry;
   bool m_sending = false;
   bool m_sendAgain = false;
   bool m_stopsHeld = false;

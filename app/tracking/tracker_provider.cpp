@@ -293,7 +293,7 @@ QCoro::Task<> TrackerProvider::endForSignOut() {
   const QPointer<TrackerProvider> self(this);
   co_await end();
   if (!self) co_return;
-  co_await m_deps.outbox.sendWithin(m_deps.timers, kSignOutWait);
+  co_await m_deps.outbox.sendWithin(kSignOutWait);
   if (!self) co_return;
   m_status = TimerStatus::idle;
   m_timeLogId.reset();

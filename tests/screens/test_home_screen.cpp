@@ -374,6 +374,7 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(screen->statusIndicator()->textColor(), Theme::kStatusGreen);
     QCOMPARE(screen->clock()->color(), Theme::kText);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:00:00"));
+    QVERIFY(home.requestsAnswered());
     home.app.time.advance(65s);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:05"));
     QVERIFY(screen->statusLine()->text().startsWith(QStringLiteral("Started at ")));

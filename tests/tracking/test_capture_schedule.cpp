@@ -409,7 +409,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(kept["screenshots"].toArray().size(), 2);
     QCOMPARE(SessionTexts::waiting(outbox().waitingSamples(), outbox().waitingStops(), outbox().waitingSubmissions(),
                                    outbox().holdup()),
-             std::optional(QStringLiteral("3 uploads waiting: Vantrel can't take them yet")));
+             std::optional(QStringLiteral("3 uploads waiting: Vantrel answered with an error, trying again")));
 
     // The stop does not wait behind them, and the next start purges the folder: the kept files stay, and go once the
     // service takes samples again.

@@ -300,10 +300,12 @@ class TestTrackerProvider : public DevServiceSuite {
     const auto timeLogId = tracker().timeLogId();
     awaitTask(tracker().end());
     QCOMPARE(tracker().status(), TimerStatus::completed);
-    QTRY_COMPARE_WITH_TIMEOUT(outbox().holdup(), std::optional(QStringLiteral("Vantrel can't take them yet")), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(outbox().holdup(),
+                              std::optional(QStringLiteral("Vantrel answered with an error, trying again")), kWait);
     QCOMPARE(SessionTexts::waiting(outbox().waitingSamples(), outbox().waitingStops(), outbox().waitingSubmissions(),
                                    outbox().holdup()),
-             std::optional(QStringLiteral("Ending your session on Vantrel waits: Vantrel can't take them yet")));
+             std::optional(
+                 QStringLiteral("Ending your session on Vantrel waits: Vantrel answered with an error, trying again")));
     awaitTask(tracker().submitTimesheet());
     QCOMPARE(tracker().status(), TimerStatus::idle);
     QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && outbox().waitingSubmissions() == 1, kWait);
@@ -311,9 +313,9 @@ class TestTrackerProvider : public DevServiceSuite {
     QVERIFY(service().journal(kSubmit).isEmpty());
     QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("active"));
 
-    // The service is back (as the network coming back, the app's start or the next tick would find it).
+    // The service is back: with no session ticking, the outbox tries again on its own a while later.
     QVERIFY(service().clearScripts());
-    awaitTask(tracker().trySync());
+    m_app->time.advance(SamplingOutbox::kRetryAfter);
     QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls().last(), QStringLiteral("submit"), kWait);
     QCOMPARE(service().sessionCalls().mid(service().sessionCalls().size() - 2), QStringList({"stop", "submit"}));
     QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), kWait);
