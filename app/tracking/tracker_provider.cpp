@@ -277,6 +277,8 @@ quint64 TrackerProvider::takeOverUnended(const std::optional<QString>& named) {
     kept.id = live->projectId;
     kept.name = live->projectName;
     m_project = kept;
+    // The picker names the project the session runs on: not the none a restart leaves, nor one picked since.
+    m_deps.projects.select(kept);
   } else {
     m_project = m_deps.projects.selected();
   }

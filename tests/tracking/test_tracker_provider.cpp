@@ -587,10 +587,11 @@ class TestTrackerProvider : public DevServiceSuite {
     const QString clock = takesRecord ? QStringLiteral("01:00:00") : QStringLiteral("00:00:00");
     QCOMPARE(tracker().elapsedText(), clock);
     QCOMPARE(*tracker().startedAt(), takesRecord ? eight : m_app->time.now());
-    // The session's own project, not the picker's (which the new list emptied).
+    // The session's own project, not the picker's (which the new list emptied); the picker names it from now on.
     const std::optional<QString> project = tracker().sessionProject() ? tracker().sessionProject()->name : std::nullopt;
     QCOMPARE(project, takesRecord ? std::optional(QStringLiteral("Website Redesign")) : std::nullopt);
-    QVERIFY(!projects().selected());
+    const std::optional<QString> picked = projects().selected() ? projects().selected()->name : std::nullopt;
+    QCOMPARE(picked, project);
     m_app->time.advance(5s);
     QCOMPARE(tracker().elapsedText(), clock.left(6) + "05");
     QVERIFY(tracker().isTicking());
