@@ -44,7 +44,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -543,14 +542,12 @@ int main(int argc, char** argv) {
   renderer.render(QStringLiteral("home_session_left_open"), [](Scene& s) {
     // Killed at 10:05 an hour into a session on Mobile App; the app opens again at 10:20.
     const QDateTime start = s.app.time.now().addSecs(-4500);
-    const QJsonObject live{{"timeLogId", "c0ffee00-0000-4000-8000-000000000001"},
-                           {"projectId", "8c2e5a7d-1b3f-4e6a-8d9c-0f4b2a6e7c22"},
-                           {"projectName", "Mobile App"},
-                           {"startedAt", start.toString(Qt::ISODateWithMs)},
-                           {"elapsedSeconds", 3600},
-                           {"savedAt", start.addSecs(3600).toString(Qt::ISODateWithMs)}};
-    awaitTask(s.app.storage.setString(QStringLiteral("live_session"),
-                                      QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))));
+    s.app.keepLiveSession({.timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
+                           .projectId = QStringLiteral("8c2e5a7d-1b3f-4e6a-8d9c-0f4b2a6e7c22"),
+                           .projectName = QStringLiteral("Mobile App"),
+                           .startedAt = start,
+                           .elapsedSeconds = 3600,
+                           .savedAt = start.addSecs(3600)});
     homeLook(false, [](Scene& s) {
       s.app.context.tracker.offerLeftSession();
       waitUntil([&s] { return s.app.context.unended.isOffered(); }, "the banner");

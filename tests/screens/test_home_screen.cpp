@@ -34,7 +34,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -593,15 +592,12 @@ class TestHomeScreen : public DevServiceSuite {
     QFETCH(TimerStatus, status);
     QFETCH(QStringList, calls);
     Home& home = *m_home;
-    const QDateTime start = home.app.time.now().addSecs(-3600);
-    const QJsonObject live{{"timeLogId", "c0ffee00-0000-4000-8000-000000000001"},
-                           {"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"},
-                           {"projectName", "Website Redesign"},
-                           {"startedAt", start.toString(Qt::ISODateWithMs)},
-                           {"elapsedSeconds", 3600},
-                           {"savedAt", home.app.time.now().toString(Qt::ISODateWithMs)}};
-    awaitTask(home.app.storage.setString(QStringLiteral("live_session"),
-                                         QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))));
+    home.app.keepLiveSession({.timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
+                              .projectId = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"),
+                              .projectName = QStringLiteral("Website Redesign"),
+                              .startedAt = home.app.time.now().addSecs(-3600),
+                              .elapsedSeconds = 3600,
+                              .savedAt = home.app.time.now()});
 
     QVERIFY(home.open());
 

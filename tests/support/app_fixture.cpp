@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include "tracking/session_storage.h"
+
 #include "await_task.h"
 #include "desktop/permission_service.h"
 
@@ -41,6 +43,10 @@ AppFixture::AppFixture(const Options& options)
 
 void AppFixture::signIn(const QString& accessToken) {
   awaitTask(tokens.saveAuthSession(accessToken));
+}
+
+void AppFixture::keepLiveSession(const LiveSession& live) {
+  awaitTask(storage.setString(SessionStorage::kKey, QString::fromStdString(live.toJson().dump())));
 }
 
 void AppFixture::grant(AppPermission permission) {

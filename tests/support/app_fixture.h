@@ -14,6 +14,7 @@
 #include "recording_window_control.h"
 #include "shell/package_info.h"
 #include "tracking/assigned_projects.h"
+#include "tracking/live_session.h"
 #include "tracking/offline_recorder.h"
 #include "tracking/sampling_outbox.h"
 #include "tracking/session_sampler.h"
@@ -52,6 +53,8 @@ struct AppFixture {
   void signIn(const QString& accessToken);
   // Records a consent as granting it would.
   void grant(AppPermission permission);
+  // Stores the live record a session leaves behind when the app is killed.
+  void keepLiveSession(const LiveSession& live);
 
   VirtualTime time;
   FixedPackageInfo packageInfo;

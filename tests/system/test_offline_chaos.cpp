@@ -11,14 +11,12 @@
 // 1000; half of them offline and in replays, half online; 200 take about five minutes, and CTest ends the test after
 // fifteen). VANTREL_CHAOS_SEED repeats an earlier
 // run's random choices (the seed is printed), though not the machine's timing.
-#include "await_task.h"
 #include "desktop_run.h"
 #include "dev_service.h"
 #include "program_prefs.h"
 #include "recorded_work.h"
 #include "screens/home_screen.h"
 #include "service_paths.h"
-#include "shell/storage_service.h"
 #include "tracking/tracker_provider.h"
 
 #include <QDateTime>
@@ -78,18 +76,6 @@ struct HomeControls {
   QPoint bannerEnd;
 };
 
-// A live record of a session like the ones the online runs leave, started now on the first project.
-QString liveRecordStartedNow() {
-  const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-  return QJsonDocument(QJsonObject{{"timeLogId", "c0ffee00-0000-4000-8000-000000000001"},
-                                   {"projectId", "3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"},
-                                   {"projectName", "Website Redesign"},
-                                   {"startedAt", now},
-                                   {"elapsedSeconds", 5},
-                                   {"savedAt", now}})
-      .toJson(QJsonDocument::Compact);
-}
-
 std::optional<HomeControls> homeControls(DesktopStage& stage) {
   const auto layout = stage.homeLayout();
   const TrackerProvider& tracker = layout->fixture().context.tracker;
@@ -108,7 +94,15 @@ std::optional<HomeControls> homeControls(DesktopStage& stage) {
 
   ScreenLayout restarted(HomeScreen::kWindowSize, ScreenFixture::Options{stage.layoutService.origin(), true});
   restarted.fixture().signIn(stage.layoutService.issueAccessToken());
-  awaitTask(restarted.fixture().storage.setString(QStringLiteral("live_session"), liveRecordStartedNow()));
+  // As the online runs leave it: started on the first project a moment ago, so that the banner's text (and so where
+  // its buttons sit) is the one the program shows.
+  const QDateTime now = QDateTime::currentDateTime();
+  restarted.fixture().keepLiveSession({.timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
+                                       .projectId = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"),
+                                       .projectName = QStringLiteral("Website Redesign"),
+                                       .startedAt = now,
+                                       .elapsedSeconds = 5,
+                                       .savedAt = now});
   HomeScreen& home = restarted.show<HomeScreen>();
   const auto* banner = home.findChild<QWidget*>(QStringLiteral("unendedSessionBanner"));
   if (!banner || !restarted.settle([banner] { return banner->isVisible(); })) return {};
@@ -221,9 +215,14 @@ class ChaosRun {
   QString summary() const;
 
  private:
-  // The records as stored now, noted in the work seen; none (and a failure) when the file cannot be read.
+  // The offline records and the outbox as stored now, both noted in the work seen; none (and a failure) when the file
+  // or either of them cannot be read.
+  struct Work {
+    QJsonArray records;
+    QJsonObject outbox;
+  };
+  std::optional<Work> readWork();
   std::optional<QJsonArray> stored();
-  // The outbox as stored now, noted in the work seen (with the records); none (and a failure) when unreadable.
   std::optional<QJsonObject> outbox();
   static qsizetype samplesIn(const QJsonObject& outbox) {
     return outbox.value("windows").toArray().size() + outbox.value("screenshots").toArray().size();
@@ -238,6 +237,22 @@ class ChaosRun {
                                           std::chrono::milliseconds timeout, bool* met);
   // Scripts a fault for this replay; says which, or empty for none. `held` is set when a request will be held.
   QString scriptFault(bool* held);
+  // An online run that sends what waits (a replay, a resend), killed at a random moment, sometimes with a fault.
+  struct Sending {
+    QString what;  // "replay the 3 stored records"
+    // From the stored work and what the service received: the sending began; nothing is left.
+    std::function<bool(const Work&)> began;
+    std::function<bool(const Work&)> over;
+    // How long a whole sending takes, from those seen to the end; the kills aim within it.
+    double* estimateMs;
+    int* faulted;
+  };
+  struct Killed {
+    bool began;
+    QString detail;  // when the kill came, and the fault
+    Work after;
+  };
+  std::optional<Killed> killWhileSending(const Sending& sending);
   // Scripts what the service does with a tracking run's samples: refused, the first dropped or held; says which.
   QString scriptOutage(bool* held);
 
@@ -281,7 +296,7 @@ bool ChaosRun::fail(const QString& what) {
   return false;
 }
 
-std::optional<QJsonArray> ChaosRun::stored() {
+std::optional<ChaosRun::Work> ChaosRun::readWork() {
   QString error;
   const auto file = m_prefs.read(&error);
   if (!file) {
@@ -293,26 +308,24 @@ std::optional<QJsonArray> ChaosRun::stored() {
     fail(QStringLiteral("the program's stored offline sessions are damaged: ") + error);
     return std::nullopt;
   }
-  m_work.note(*records);
-  if (const auto waiting = ProgramPrefs::pendingSamples(*file)) m_work.noteOutbox(*waiting);
-  return records;
-}
-
-std::optional<QJsonObject> ChaosRun::outbox() {
-  QString error;
-  const auto file = m_prefs.read(&error);
-  if (!file) {
-    fail(QStringLiteral("cannot read the program's preferences: ") + error);
-    return std::nullopt;
-  }
   const auto waiting = ProgramPrefs::pendingSamples(*file, &error);
   if (!waiting) {
     fail(QStringLiteral("the program's outbox is damaged: ") + error);
     return std::nullopt;
   }
+  m_work.note(*records);
   m_work.noteOutbox(*waiting);
-  if (const auto records = ProgramPrefs::offlineSessions(*file)) m_work.note(*records);
-  return waiting;
+  return Work{*records, *waiting};
+}
+
+std::optional<QJsonArray> ChaosRun::stored() {
+  const auto work = readWork();
+  return work ? std::optional(work->records) : std::nullopt;
+}
+
+std::optional<QJsonObject> ChaosRun::outbox() {
+  const auto work = readWork();
+  return work ? std::optional(work->outbox) : std::nullopt;
 }
 
 std::optional<QJsonArray> ChaosRun::waitForStored(const std::function<bool(const QJsonArray&)>& done,
@@ -513,43 +526,32 @@ QString ChaosRun::scriptFault(bool* held) {
   return QStringLiteral("%1 answered %2 %3 times").arg(path).arg(status).arg(count);
 }
 
-bool ChaosRun::replay() {
-  const auto before = stored();
-  if (!before) return false;
-  const QByteArray atLaunch = QJsonDocument(*before).toJson(QJsonDocument::Compact);
-  const auto changed = [&atLaunch](const QJsonArray& now) {
-    return QJsonDocument(now).toJson(QJsonDocument::Compact) != atLaunch;
-  };
-
+std::optional<ChaosRun::Killed> ChaosRun::killWhileSending(const Sending& sending) {
   bool held = false;
   QString fault;
   if (chance(0.35)) {
     fault = scriptFault(&held);
-    if (fault.isEmpty())
-      return fail(QStringLiteral("the service did not take a scripted fault: ") + m_stage.service.errorString());
-    ++m_faultedReplays;
+    if (fault.isEmpty()) {
+      fail(QStringLiteral("the service did not take a scripted fault: ") + m_stage.service.errorString());
+      return std::nullopt;
+    }
+    ++*sending.faulted;
   }
-  // Mostly the kill aims at the replay itself, now and then at the start-up before it.
+  // Mostly the kill aims at the sending itself, now and then at the start-up before it.
   const bool atStartUp = chance(0.1);
-  std::chrono::milliseconds delay(uniform(0, int(m_replayMs * 1.25)));
+  std::chrono::milliseconds delay(uniform(0, int(*sending.estimateMs * 1.25)));
   if (held) {
-    // A held request keeps the replay waiting for the client's time-out: killed while it waits, or after the
+    // A held request keeps the sending waiting for the client's time-out: killed while it waits, or after the
     // client gave up and sent the request again.
     const bool waitOut = m_heldReplaysWaitedOut < kMaxHeldReplaysWaitedOut && chance(0.5);
     if (waitOut) ++m_heldReplaysWaitedOut;
     delay = waitOut ? std::chrono::milliseconds(uniform(10000, 13000)) : std::chrono::milliseconds(uniform(0, 3000));
   }
   if (atStartUp) delay = std::chrono::milliseconds(uniform(0, 800));
-
-  // What the service receives from here on tells that the replay began, also when the records it changed are back to
-  // what they were before the next read.
-  if (!m_stage.service.clearJournal()) return fail(QStringLiteral("cannot clear the service's journal"));
-  const auto anyTrackingRequest = [this] {
-    for (const QJsonValue& entry : m_stage.service.journal()) {
-      if (entry.toObject().value(QStringLiteral("path")).toString().startsWith(kTracking)) return true;
-    }
-    return false;
-  };
+  if (!m_stage.service.clearJournal()) {
+    fail(QStringLiteral("cannot clear the service's journal"));
+    return std::nullopt;
+  }
 
   DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
   QElapsedTimer sinceLaunch;
@@ -557,49 +559,72 @@ bool ChaosRun::replay() {
   QElapsedTimer sinceBegin;
   bool began = false;
   bool over = false;
-  std::optional<QJsonArray> records;
-  // Watches the stored records: the replay begins when they first change (or a request comes) and is over when none
-  // is left.
   while (true) {
-    records = stored();
-    if (!records) return false;
-    if (!began && (changed(*records) || anyTrackingRequest())) {
+    const auto now = readWork();
+    if (!now) return std::nullopt;
+    if (!began && sending.began(*now)) {
       began = true;
       sinceBegin.start();
     }
-    if (began && records->isEmpty()) {
+    if (began && sending.over(*now)) {
       over = true;
-      if (fault.isEmpty()) m_replayMs = 0.7 * m_replayMs + 0.3 * double(sinceBegin.elapsed());
+      if (fault.isEmpty()) *sending.estimateMs = 0.7 * *sending.estimateMs + 0.3 * double(sinceBegin.elapsed());
     }
     const qint64 since = atStartUp ? sinceLaunch.elapsed() : began ? sinceBegin.elapsed() : -1;
     if (since >= delay.count() || over) break;
     if (!began && sinceLaunch.elapsed() > 30000) {
       m_lastOutput = program.kill();
-      return fail(QStringLiteral("the online program never began to replay the %1 stored records").arg(before->size()));
+      fail(QStringLiteral("the online program never began to ") + sending.what);
+      return std::nullopt;
     }
     pause(10ms);
   }
   m_lastOutput = program.kill();
-  const auto after = stored();
-  if (!after) return false;
-  // A kill before the end shows the replay takes at least that long.
-  if (began && !over && fault.isEmpty()) m_replayMs = std::max(m_replayMs, double(sinceBegin.elapsed()));
-  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
+  const auto after = readWork();
+  if (!after) return std::nullopt;
+  // A kill before the end shows the sending takes at least that long.
+  if (began && !over && fault.isEmpty())
+    *sending.estimateMs = std::max(*sending.estimateMs, double(sinceBegin.elapsed()));
+  if (!m_stage.service.clearScripts()) {
+    fail(QStringLiteral("cannot clear the service's scripted faults"));
+    return std::nullopt;
+  }
+  const QString when = began ? QStringLiteral("%1 ms into the sending").arg(sinceBegin.elapsed())
+                             : QStringLiteral("%1 ms after the launch").arg(sinceLaunch.elapsed());
+  return Killed{began, when + (fault.isEmpty() ? QString() : QStringLiteral(", with ") + fault), *after};
+}
+
+bool ChaosRun::replay() {
+  const auto before = stored();
+  if (!before) return false;
+  const QByteArray atLaunch = QJsonDocument(*before).toJson(QJsonDocument::Compact);
+  // What the service receives tells that the replay began, also when the records it changed are back to what they
+  // were before the next read.
+  const auto began = [this, &atLaunch](const Work& now) {
+    if (QJsonDocument(now.records).toJson(QJsonDocument::Compact) != atLaunch) return true;
+    for (const QJsonValue& entry : m_stage.service.journal()) {
+      if (entry.toObject().value(QStringLiteral("path")).toString().startsWith(kTracking)) return true;
+    }
+    return false;
+  };
+  const auto killed =
+      killWhileSending({QStringLiteral("replay the %1 stored records").arg(before->size()), began,
+                        [](const Work& now) { return now.records.isEmpty(); }, &m_replayMs, &m_faultedReplays});
+  if (!killed) return false;
 
   // A record stays "syncing" on disk only while its replay runs; a failed step puts it back to waiting.
+  const QJsonArray& after = killed->after.records;
   Moment moment = Moment::ReplayStartUp;
-  if (after->isEmpty()) {
+  if (after.isEmpty()) {
     moment = Moment::AfterReplay;
-  } else if (began) {
-    moment = anySyncing(*after) ? Moment::Replay : Moment::AfterFailedReplay;
+  } else if (killed->began) {
+    moment = anySyncing(after) ? Moment::Replay : Moment::AfterFailedReplay;
   }
-  noteKill(moment, QStringLiteral("%1 ms %2%3; %4 of %5 records left, %6 screenshots in them")
-                       .arg(began ? sinceBegin.elapsed() : sinceLaunch.elapsed())
-                       .arg(began ? QStringLiteral("into the replay") : QStringLiteral("after the launch"))
-                       .arg(fault.isEmpty() ? QString() : QStringLiteral(", with ") + fault)
-                       .arg(after->size())
+  noteKill(moment, QStringLiteral("%1; %2 of %3 records left, %4 screenshots in them")
+                       .arg(killed->detail)
+                       .arg(after.size())
                        .arg(before->size())
-                       .arg(screenshotsIn(*after)));
+                       .arg(screenshotsIn(after)));
   ++m_replays;
   m_recordsSinceReplay = 0;
   return true;
@@ -733,61 +758,17 @@ bool ChaosRun::resend() {
   if (!waitUntilWindowGone()) return false;
   const auto before = outbox();
   if (!before) return false;
-  bool held = false;
-  QString fault;
-  if (chance(0.35)) {
-    fault = scriptFault(&held);
-    if (fault.isEmpty())
-      return fail(QStringLiteral("the service did not take a scripted fault: ") + m_stage.service.errorString());
-    ++m_faultedResends;
-  }
-  const bool atStartUp = chance(0.1);
-  std::chrono::milliseconds delay(uniform(0, int(m_resendMs * 1.25)));
-  if (held) delay = std::chrono::milliseconds(uniform(0, 3000));
-  if (atStartUp) delay = std::chrono::milliseconds(uniform(0, 800));
-  if (!m_stage.service.clearJournal()) return fail(QStringLiteral("cannot clear the service's journal"));
-  const auto anySampleSent = [this] {
+  // The banner stays unanswered: the session is not resumed, and only what waited is sent.
+  const auto began = [this](const Work&) {
     return !m_stage.service.journal(kScreenshots).isEmpty() || !m_stage.service.journal(kActivities).isEmpty();
   };
-
-  // The banner stays unanswered: the session is not resumed, and only what waited is sent.
-  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
-  QElapsedTimer sinceLaunch;
-  sinceLaunch.start();
-  QElapsedTimer sinceBegin;
-  bool began = false;
-  bool over = false;
-  while (true) {
-    const auto now = outbox();
-    if (!now) return false;
-    if (!began && anySampleSent()) {
-      began = true;
-      sinceBegin.start();
-    }
-    if (began && samplesIn(*now) == 0) {
-      over = true;
-      if (fault.isEmpty()) m_resendMs = 0.7 * m_resendMs + 0.3 * double(sinceBegin.elapsed());
-    }
-    const qint64 since = atStartUp ? sinceLaunch.elapsed() : began ? sinceBegin.elapsed() : -1;
-    if (since >= delay.count() || over) break;
-    if (!began && sinceLaunch.elapsed() > 30000) {
-      m_lastOutput = program.kill();
-      return fail(QStringLiteral("the online program never resent the %1 samples waiting").arg(samplesIn(*before)));
-    }
-    pause(10ms);
-  }
-  m_lastOutput = program.kill();
-  const auto after = outbox();
-  if (!after) return false;
-  if (began && !over && fault.isEmpty()) m_resendMs = std::max(m_resendMs, double(sinceBegin.elapsed()));
-  if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
-  const Moment moment = !began ? Moment::ResendStartUp : samplesIn(*after) == 0 ? Moment::AfterResend : Moment::Resend;
-  noteKill(moment, QStringLiteral("%1 ms %2%3; %4 of %5 samples left")
-                       .arg(began ? sinceBegin.elapsed() : sinceLaunch.elapsed())
-                       .arg(began ? QStringLiteral("into the resend") : QStringLiteral("after the launch"))
-                       .arg(fault.isEmpty() ? QString() : QStringLiteral(", with ") + fault)
-                       .arg(samplesIn(*after))
-                       .arg(samplesIn(*before)));
+  const auto killed =
+      killWhileSending({QStringLiteral("resend the %1 samples waiting").arg(samplesIn(*before)), began,
+                        [](const Work& now) { return samplesIn(now.outbox) == 0; }, &m_resendMs, &m_faultedResends});
+  if (!killed) return false;
+  const qsizetype left = samplesIn(killed->after.outbox);
+  const Moment moment = !killed->began ? Moment::ResendStartUp : left == 0 ? Moment::AfterResend : Moment::Resend;
+  noteKill(moment, QStringLiteral("%1; %2 of %3 samples left").arg(killed->detail).arg(left).arg(samplesIn(*before)));
   ++m_resends;
   return true;
 }

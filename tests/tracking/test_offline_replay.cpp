@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,13 +301,12 @@ class TestOfflineReplay : public DevServiceSuite {
     TrackerProvider& tracker = m_app->context.tracker;
     UnendedSession& unended = m_app->context.unended;
     const QString left = openTimeLogElsewhere();
-    const QJsonObject live{{"timeLogId", left},
-                           {"projectId", kProjectId},
-                           {"projectName", "Website Redesign"},
-                           {"elapsedSeconds", 600},
-                           {"startedAt", "2026-03-02T08:00:00.000"}};
-    awaitTask(m_app->storage.setString(QStringLiteral("live_session"),
-                                       QString::fromUtf8(QJsonDocument(live).toJson(QJsonDocument::Compact))));
+    m_app->keepLiveSession({.timeLogId = left,
+                            .projectId = kProjectId,
+                            .projectName = QStringLiteral("Website Redesign"),
+                            .startedAt = m_app->time.now().addSecs(-600),
+                            .elapsedSeconds = 600,
+                            .savedAt = m_app->time.now()});
     keep(0, 1);
     tracker.offerLeftSession();
     QVERIFY(unended.isOffered());

@@ -454,14 +454,13 @@ class TestTrackerProvider : public DevServiceSuite {
   // The live record a session leaves when the app is killed an hour after its start at eight on Website Redesign;
   // a session kept offline has no time log.
   void keepLiveRecord(const std::optional<QString>& timeLogId) {
-    QJsonObject record{{"projectId", kWebsite},
-                       {"projectName", "Website Redesign"},
-                       {"startedAt", "2026-03-02T08:00:00.000"},
-                       {"elapsedSeconds", 3600},
-                       {"savedAt", "2026-03-02T09:00:00.000"}};
-    record["timeLogId"] = timeLogId ? QJsonValue(*timeLogId) : QJsonValue();
-    const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    awaitTask(m_app->storage.setString(QStringLiteral("live_session"), text));
+    const QDateTime eight(QDate(2026, 3, 2), QTime(8, 0), Qt::LocalTime);
+    m_app->keepLiveSession({.timeLogId = timeLogId,
+                            .projectId = kWebsite,
+                            .projectName = QStringLiteral("Website Redesign"),
+                            .startedAt = eight,
+                            .elapsedSeconds = 3600,
+                            .savedAt = eight.addSecs(3600)});
   }
 
   void aSessionLeftOpenIsOfferedAtOnce_data() {
