@@ -147,7 +147,8 @@ QCoro::Task<> SamplingOutbox::sendAll() {
     if (!self) return;
     m_sending = false;
     const bool waits = m_waiting.samples + m_waiting.stops + m_waiting.submissions > 0;
-    m_retry = m_holdup && waits ? m_timers.singleShot(kRetryAfter, [this] { sendSoon(); }) : nullptr;
+    const bool retry = m_holdup && m_retryByItself && waits;
+    m_retry = retry ? m_timers.singleShot(kRetryAfter, [this] { sendSoon(); }) : nullptr;
     emit changed();
     emit roundEnded();
     if (std::exchange(m_sendAgain, false)) sendSoon();
@@ -216,6 +217,9 @@ bool SamplingOutbox::goesOn(const StepFailure& failure, const QString& what) {
   }
   log(kTag, what % failure.error(), failure.error(), failure.trace());
   if (worthRetrying(failure)) {
+    // Refused for the sign-in, which the client could not renew: only the user's next sign-in changes that.
+    const auto refused = failure.errorAs<ApiError>();
+    m_retryByItself = !refused || refused->status() != 401;
     const QString holdup = failure.errorAs<HttpClientError>()
                                ? QStringLiteral("Vantrel can't be reached")
                                : QStringLiteral("Vantrel answered with an error, trying again");

@@ -133,6 +133,8 @@ class SamplingOutbox : public QObject {
   };
   mutable Waiting m_waiting;
   std::optional<QString> m_holdup;
+  // Whether the failure that holds them up may pass by itself, so that a round a while later is worth it.
+  bool m_retryByItself = true;
 };
 
 }  // namespace vantrel

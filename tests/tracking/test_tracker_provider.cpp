@@ -326,6 +326,31 @@ class TestTrackerProvider : public DevServiceSuite {
     QCOMPARE(onlyTimeLog()["status"].toString(), QStringLiteral("submitted"));
   }
 
+  // With no session ticking, a stop the service failed goes again on its own a while later; one refused for the
+  // sign-in waits for the next sign-in instead of knocking every few seconds.
+  void aFailedStopGoesAgainByItself_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("goesAgain");
+    QTest::newRow("the service failing") << 503 << true;
+    QTest::newRow("the sign-in refused") << 401 << false;
+  }
+
+  void aFailedStopGoesAgainByItself() {
+    QFETCH(int, status);
+    QFETCH(bool, goesAgain);
+    startSession();
+    QVERIFY(service().failNext(kStop, status, QStringLiteral("Scripted failure"), 100));
+    awaitTask(tracker().end());
+    QTRY_VERIFY_WITH_TIMEOUT(outbox().holdup() && !outbox().isSending(), kWait);
+    const qsizetype stopsSent = service().journal(kStop).size();
+    QVERIFY(service().clearScripts());
+
+    m_app->time.advance(SamplingOutbox::kRetryAfter);
+    QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), kWait);
+    QCOMPARE(outbox().waitingStops(), goesAgain ? 0 : 1);
+    QCOMPARE(service().journal(kStop).size() > stopsSent, goesAgain);
+  }
+
   void aPauseWhileTheStartFinishesLeavesNoTickerRunning() {
     QVERIFY(service().delayNext(kProfile, 400ms));
     selectFirstProject();
