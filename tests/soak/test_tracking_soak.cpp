@@ -376,6 +376,12 @@ class TestTrackingSoak : public DevServiceSuite {
   // --- The checks
 
   QString pendingSamples() { return m_app->storage.getString(SamplingOutbox::kKey).value_or(QString()); }
+  // Whether the outbox holds nothing once its round is over: between two requests it writes what went, with no request
+  // on its way, so the pacing may see the app still while the round has more to send. It ends by itself, in real time.
+  bool nothingWaits() {
+    const SamplingOutbox& outbox = m_app->context.outbox;
+    return QTest::qWaitFor([&outbox] { return !outbox.isSending(); }, kStepDeadlineMs) && pendingSamples().isEmpty();
+  }
 
   static QList<Window> windowsOf(const QJsonObject& timeLog) {
     QList<Window> windows;
@@ -481,7 +487,7 @@ class TestTrackingSoak : public DevServiceSuite {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(answered(kRefresh), 2);
     QCOMPARE(logged(QStringLiteral("Queueing request to: ")), queued);
-    QVERIFY(pendingSamples().isEmpty());
+    QVERIFY(nothingWaits());
 
     stretch("tokens expire and the refresh fails for a while: the sample meets its 401s and is kept");
     expireTokens();
@@ -491,7 +497,7 @@ class TestTrackingSoak : public DevServiceSuite {
     QVERIFY(service().clearScripts());
     nextSample();
     if (QTest::currentTestFailed()) return;
-    QVERIFY(pendingSamples().isEmpty());
+    QVERIFY(nothingWaits());
 
     stretch("answers that never come: the window, then an upload, and their retries are held past the time-out");
     // The service takes them in the end, as a slow service would; the app sends them again under the same keys.
@@ -509,7 +515,7 @@ class TestTrackingSoak : public DevServiceSuite {
     nextSample();
     nextSample();
     if (QTest::currentTestFailed()) return;
-    QVERIFY(pendingSamples().isEmpty());
+    QVERIFY(nothingWaits());
 
     stretch("a pause whose first answer never comes (its retry is answered), then a resume that meets a 502");
     run(30s);
@@ -634,7 +640,7 @@ class TestTrackingSoak : public DevServiceSuite {
     signIn();
     submit();
     runUntil([&] { return service().journal(kSubmit).size() == submits + 1; }, "the submit never arrived");
-    QVERIFY(pendingSamples().isEmpty());
+    QVERIFY(nothingWaits());
     if (QTest::currentTestFailed()) return;
 
     stretch("the next start meets a time log another copy of the app left open; the user ends it and starts anew");
