@@ -117,6 +117,8 @@ class TrackerProvider : public StateHolder {
   QString statusLine() const;
 
  private:
+  static inline const QString kReplayRunning = QStringLiteral("Syncing earlier offline work — try again in a moment");
+
   QCoro::Task<> openOnlineSession(Project project);
   QCoro::Task<> startOfflineSession(Project project);
   StartResult startFailed(const StepFailure& failure);
