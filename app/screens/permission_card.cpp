@@ -87,6 +87,8 @@ PermissionCard::PermissionCard(AppPermission permission, PermissionProvider& pro
   m_grant->setFixedSize(64, 30);
   m_grant->setCornerRadius(6);
   m_grant->setSpinnerSize(12);
+  // Every card's button reads "Grant": a screen reader names which permission it grants.
+  m_grant->setAccessibleName(u"Grant " % text.title);
   m_grant->setOnTap([this] { startDetached(m_provider.request(m_permission), QStringLiteral("PermissionCard")); });
 
   m_check->setObjectName(name + u"GrantedMark");
@@ -94,6 +96,7 @@ PermissionCard::PermissionCard(AppPermission permission, PermissionProvider& pro
   m_check->setFixedSize(20, 20);
   m_check->setAlignment(Qt::AlignCenter);
   Theme::setTextColor(m_check, Theme::kStatusGreen);
+  m_check->setAccessibleName(text.title % u" granted");
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);

@@ -46,6 +46,7 @@ PermissionsScreen::PermissionsScreen(Navigator& navigator)
   cards->addStretch();
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("permissionsScroll"));
+  scroll->setAccessibleName(QStringLiteral("Permissions"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

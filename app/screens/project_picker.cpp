@@ -94,6 +94,7 @@ class ProjectRow : public QWidget {
   ProjectRow(const QString& name, bool selected, std::function<void()> onTap, QWidget* parent)
       : QWidget(parent), m_selected(selected), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("projectRow"));
+    setAccessibleName(name);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -161,6 +162,7 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
       m_list(new QWidget),
       m_listLayout(new QVBoxLayout(m_list)) {
   setObjectName(QStringLiteral("projectPicker"));
+  setAccessibleName(QStringLiteral("Active project"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);

@@ -1,31 +1,35 @@
 #include "desktop_run.h"
 
-#include "await_task.h"
 #include "ends_with_the_test.h"
-#include "screens/all_set_screen.h"
-#include "screens/home_screen.h"
-#include "screens/intro_screen.h"
-#include "screens/monitoring_disclosure_screen.h"
-#include "screens/permissions_screen.h"
-#include "screens/welcome_screen.h"
 #include "service_paths.h"
-#include "tracking/tracker_provider.h"
 
-#include <QDir>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QHash>
 #include <QTest>
 #include <QThread>
 
 namespace vantrel::test {
 
-DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
-                               const QStringList& launchPrefix)
-    : DesktopProgram(x.programEnvironment(home),
+namespace {
+
+QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home) {
+  QProcessEnvironment environment = stage.x.programEnvironment(home);
+  stage.bus.addTo(environment);
+  return environment;
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix)
+    : DesktopProgram(onTheStage(stage, home),
                      launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
-                                                QStringLiteral("--service-origin"), serviceOrigin}) {}
+                                                QStringLiteral("--service-origin"), stage.service.origin()}) {}
+
+DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin)
+    : DesktopProgram(x.programEnvironment(home), QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
+                                                             QStringLiteral("--service-origin"), serviceOrigin}) {}
 
 DesktopProgram::DesktopProgram(const QProcessEnvironment& environment, const QStringList& command) {
   m_process.setProcessEnvironment(environment);
@@ -80,72 +84,45 @@ TrayHost::~TrayHost() {
   m_process.waitForFinished(5000);
 }
 
-ScreenLayout::ScreenLayout(QSize windowSize, const ScreenFixture::Options& options) : m_fixture(options) {
-  applyTheme();
-  m_navigator.resize(windowSize);
-  m_navigator.setAnimated(false);
-  m_navigator.show();
+bool clearlyApart(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 64;
 }
 
-bool ScreenLayout::settle(const std::function<bool()>& done) {
-  return QTest::qWaitFor(done, 10000);
-}
+namespace {
 
-QPoint ScreenLayout::centreOf(const QString& name) {
-  auto* widget = m_navigator.top()->findChild<QWidget*>(name);
-  if (!widget) qFatal("no control named %s", qPrintable(name));
-  return widget->mapTo(&m_navigator, widget->rect().center());
-}
-
-void ScreenLayout::tap(const QString& name) {
-  auto* widget = m_navigator.top()->findChild<QWidget*>(name);
-  if (!widget) qFatal("no control named %s", qPrintable(name));
-  test::tap(widget);
-  QCoreApplication::processEvents();
-}
-
-double pictureDifference(const QImage& a, const QImage& b) {
-  if (a.isNull() || b.isNull() || a.size() != b.size()) return 1.0;
-  const QImage left = a.convertToFormat(QImage::Format_RGB32);
-  const QImage right = b.convertToFormat(QImage::Format_RGB32);
-  qint64 differing = 0;
-  for (int y = 0; y < left.height(); ++y) {
-    const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
-    const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
-    for (int x = 0; x < left.width(); ++x) {
-      const int most = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
-                                 std::abs(qBlue(l[x]) - qBlue(r[x]))});
-      if (most > 64) ++differing;
+// Whether something is drawn in that part of the picture: a share of its pixels stands clearly apart from its most
+// common colour, as the text on a button or a label does. A window drawn black, or not yet drawn, is one flat colour.
+bool drawnIn(const QImage& picture, const QRect& part) {
+  const QImage pixels = picture.copy(part).convertToFormat(QImage::Format_RGB32);
+  if (pixels.isNull() || pixels.width() * pixels.height() == 0) return false;
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) ++counts[line[x]];
+  }
+  QRgb common = 0;
+  int most = 0;
+  for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+    if (count.value() > most) {
+      most = count.value();
+      common = count.key();
     }
   }
-  return double(differing) / (left.width() * left.height());
+  qint64 apart = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (clearlyApart(line[x], common)) ++apart;
+    }
+  }
+  return apart * 100 >= qint64(pixels.width()) * pixels.height();
 }
+
+}  // namespace
 
 bool DesktopWindow::find() {
   m_id = m_x.waitForWindow("Vantrel Desktop");
   return !m_id.isEmpty();
-}
-
-bool DesktopWindow::waitForScreen(const QImage& expected, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  double last = 1.0;
-  while (clock.elapsed() < timeoutMs) {
-    last = pictureDifference(grab(), expected);
-    if (last < m_sameScreen) {
-      qInfo("the window matches the expected screen (%.4f of pixels differ)", last);
-      return true;
-    }
-    QThread::msleep(250);
-  }
-  // Both pictures kept where the failure says, to be looked at.
-  const QString shown = QDir::temp().filePath(QStringLiteral("vantrel-window-shown.png"));
-  const QString wanted = QDir::temp().filePath(QStringLiteral("vantrel-window-expected.png"));
-  grab().save(shown);
-  expected.save(wanted);
-  qWarning("the window still differs from the expected screen by %.3f (%s, %s)", last, qPrintable(shown),
-           qPrintable(wanted));
-  return false;
 }
 
 bool DesktopWindow::waitUntilGone() {
@@ -157,10 +134,44 @@ bool DesktopWindow::waitUntilGone() {
   return false;
 }
 
-bool DesktopWindow::click(const QPoint& at) {
+std::optional<QRect> DesktopWindow::placeOf(const QString& name, const QString& role, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    const int left = std::max<int>(0, timeoutMs - int(clock.elapsed()));
+    const std::optional<AccessibleControl> control = m_tree.waitFor(name, role, left);
+    if (!control) break;
+    const QRect place = control->seen.translated(-m_x.windowGeometry(m_id).topLeft());
+    if (drawnIn(grab(), place)) return place;
+    QThread::msleep(100);
+  } while (clock.elapsed() < timeoutMs);
+  return std::nullopt;
+}
+
+bool DesktopWindow::shows(const QString& name, const QString& role, int timeoutMs) {
+  if (placeOf(name, role, timeoutMs)) return true;
+  qWarning("the window does not show \"%s\"; %s", qPrintable(name), qPrintable(m_tree.describe()));
+  return false;
+}
+
+bool DesktopWindow::click(const QString& name, const QString& role, int timeoutMs) {
+  const std::optional<QRect> place = placeOf(name, role, timeoutMs);
+  if (!place) {
+    qWarning("nothing to click: the window does not show \"%s\"; %s", qPrintable(name), qPrintable(m_tree.describe()));
+    return false;
+  }
+  return clickAt(place->center());
+}
+
+bool DesktopWindow::clickAt(const QPoint& at) {
   const bool clicked = m_x.click(m_id, at.x(), at.y());
   QThread::msleep(600);
   return clicked;
+}
+
+bool DesktopWindow::scrollDown(const QString& over, int turns) {
+  const std::optional<QRect> place = placeOf(over);
+  return place && m_x.scrollDown(m_id, place->center().x(), place->center().y(), turns);
 }
 
 namespace {
@@ -178,8 +189,8 @@ DesktopStage::DesktopStage() : service(autoApproving()) {}
 QString DesktopStage::problem() const {
   if (!x.isRunning()) return x.errorString();
   if (!tray.isRunning()) return QStringLiteral("trayer did not start");
+  if (!bus.isRunning()) return bus.errorString();
   if (!service.isRunning()) return service.errorString();
-  if (!layoutService.isRunning()) return layoutService.errorString();
   return QString();
 }
 
@@ -187,14 +198,8 @@ bool DesktopStage::receivedTracking(const QString& action, int count) {
   return QTest::qWaitFor([&] { return service.journal("/api/v1/me/tracking/" + action).size() >= count; }, 15000);
 }
 
-std::unique_ptr<ScreenLayout> DesktopStage::homeLayout() {
-  auto layout =
-      std::make_unique<ScreenLayout>(HomeScreen::kWindowSize, ScreenFixture::Options{layoutService.origin(), true});
-  layout->fixture().signIn(layoutService.issueAccessToken());
-  layout->show<HomeScreen>();
-  AssignedProjects& projects = layout->fixture().context.projects;
-  if (!layout->settle([&projects] { return projects.isLoaded(); })) qWarning("the layout's projects never came");
-  return layout;
+bool DesktopStage::receivedScreenshots(int count, int timeoutMs) {
+  return QTest::qWaitFor([&] { return service.journal(kScreenshots).size() >= count; }, timeoutMs);
 }
 
 void DesktopSuite::init() {
@@ -206,45 +211,40 @@ void DesktopSuite::cleanup() {
   m_stage.reset();
 }
 
-bool clickBoth(DesktopWindow& window, ScreenLayout& layout, const QString& name) {
-  const bool clicked = window.click(layout.centreOf(name));
-  layout.tap(name);
-  return clicked;
-}
-
-bool pickFirstProject(DesktopWindow& window, ScreenLayout& home) {
-  const AssignedProjects& mirror = home.fixture().context.projects;
-  const auto step = [&window, &home](const char* what) {
-    if (window.waitForScreen(home.picture())) return true;
-    qWarning("the window does not show %s", what);
-    return false;
+bool pickFirstProject(DesktopWindow& window) {
+  if (!window.click(control::kPicker) || !window.click(control::kFirstProject)) return false;
+  // Picked, the list closes and the field names the project: it is the one control of that name that shows.
+  const auto picked = [&window] {
+    QRect field;
+    QList<QRect> named;
+    for (const AccessibleControl& shown : window.tree().showing()) {
+      if (shown.name == control::kPicker) field = shown.seen;
+      if (shown.name == control::kFirstProject && !shown.seen.isEmpty()) named << shown.seen;
+    }
+    return named.size() == 1 && field.contains(named.first());
   };
-  if (!step("the home screen")) return false;
-  if (!clickBoth(window, home, QStringLiteral("projectPicker"))) return false;
-  if (!home.settle([&mirror] { return mirror.projects().size() == 4; })) return false;
-  if (!step("the open project list")) return false;
-  if (!clickBoth(window, home, QStringLiteral("projectRow"))) return false;
-  return mirror.selected() && step("the chosen project");
+  if (QTest::qWaitFor(picked, 10000)) return true;
+  qWarning("the field does not show the picked project; %s", qPrintable(window.tree().describe()));
+  return false;
 }
 
-std::unique_ptr<ScreenLayout> onboardAndStartTracking(DesktopStage& stage, DesktopWindow& window) {
-  ScreenLayout onboarding;
-  if (!walkThroughOnboarding(window, onboarding)) return nullptr;
-  std::unique_ptr<ScreenLayout> home = stage.homeLayout();
-  if (!pickFirstProject(window, *home) || !clickBoth(window, *home, QStringLiteral("startTimerButton"))) return nullptr;
-  // The first tick comes at once: a window only as long as the tick took, and a screenshot of every monitor.
-  if (!QTest::qWaitFor([&] { return stage.service.journal(kScreenshots).size() >= 1; }, 20000)) {
-    qWarning("the start's first screenshot never came");
-    return nullptr;
-  }
-  return home;
-}
-
-bool workAMinute(DesktopStage& stage, DesktopWindow& window, ScreenLayout& home) {
-  if (!window.click(home.centreOf("sessionClock")) || !stage.x.clickButton(1, 2) ||
-      !stage.x.pressKeys(QStringLiteral("shift"), 10) || !stage.x.clickButton(5, 2))
+bool onboardAndStartTracking(DesktopStage& stage, DesktopWindow& window) {
+  if (!walkThroughOnboarding(window) || !pickFirstProject(window) || !window.click(control::kStart, control::kButton))
     return false;
-  return QTest::qWaitFor([&] { return stage.service.journal(kScreenshots).size() >= 2; }, 75000);
+  // The first tick comes at once: a window only as long as the tick took, and a screenshot of every monitor.
+  if (stage.receivedScreenshots(1, 20000)) return true;
+  qWarning("the start's first screenshot never came");
+  return false;
+}
+
+bool workAMinute(DesktopStage& stage, DesktopWindow& window) {
+  return window.click(QStringLiteral("Today")) && workTheRestOfAMinute(stage);
+}
+
+bool workTheRestOfAMinute(DesktopStage& stage) {
+  if (!stage.x.clickButton(1, 2) || !stage.x.pressKeys(QStringLiteral("shift"), 10) || !stage.x.clickButton(5, 2))
+    return false;
+  return stage.receivedScreenshots(2, 75000);
 }
 
 QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow) {
@@ -257,50 +257,32 @@ QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow) {
   return differences.join(QStringLiteral("; "));
 }
 
-bool walkThroughOnboarding(DesktopWindow& window, ScreenLayout& layout) {
-  layout.show<WelcomeScreen>();
-  if (!window.waitForScreen(layout.picture())) return false;
-  window.click(layout.centreOf("signInButton"));
+bool walkThroughOnboarding(DesktopWindow& window) {
+  if (!window.click(QStringLiteral("Sign in to your account"), control::kButton)) return false;
 
-  // Approved at the first poll; three seconds on the signed-in screen, then the permissions.
-  auto& permissions = layout.show<PermissionsScreen>();
-  if (!window.waitForScreen(layout.picture(), 20000)) return false;
-  auto* scroll = permissions.findChild<QScrollArea*>("permissionsScroll");
-  const QList<std::pair<AppPermission, const char*>> cards{{AppPermission::screenCapture, "screenCapture"},
-                                                           {AppPermission::appUsage, "appUsage"},
-                                                           {AppPermission::browserUrlActivity, "browserUrlActivity"},
-                                                           {AppPermission::notifications, "notifications"}};
-  for (const auto& [permission, card] : cards) {
-    const QString grant = QString::fromLatin1(card) + "GrantButton";
-    QWidget* button = permissions.findChild<QWidget*>(grant);
-    if (!button) {
-      qWarning("no control named %s", qPrintable(grant));
-      return false;
-    }
-    // A card below the fold: scroll both the window and the layout to the end of the list.
-    if (scroll && !scroll->viewport()->rect().contains(button->mapTo(scroll->viewport(), button->rect().center()))) {
-      window.scrollDown(layout.centreOf("permissionsScroll"), 15);
-      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-      QThread::msleep(300);
-    }
-    window.click(layout.centreOf(grant));
-    // The layout follows, so the next card is found where the window now shows it.
-    awaitTask(layout.fixture().permissions.request(permission));
-    QCoreApplication::processEvents();
+  // Approved at the first poll; three seconds on the signed-in screen, then the permissions, a card each.
+  if (!window.shows(QStringLiteral("Allow access"), {}, 20000)) return false;
+  for (const QString& title : {QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),
+                               QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")}) {
+    const QString grant = u"Grant " + title;
+    // A card below the fold: scroll the list to its end.
+    if (!window.tree().shows(grant)) window.scrollDown(QStringLiteral("Permissions"), 15);
+    if (!window.click(grant, control::kButton) || !window.shows(title + u" granted")) return false;
   }
-  window.click(layout.centreOf("continueButton"));
+  if (!window.click(QStringLiteral("Continue"), control::kButton)) return false;
 
-  layout.show<IntroScreen>();
-  window.click(layout.centreOf("introNextButton"));
-  window.click(layout.centreOf("introNextButton"));
-  window.click(layout.centreOf("introNextButton"));
-
-  layout.show<AllSetScreen>();
-  window.click(layout.centreOf("startTrackingButton"));
-
-  layout.show<MonitoringDisclosureScreen>();
-  window.click(layout.centreOf("understandButton"));
-  return true;
+  // Three pages of the introduction, each with its button on to the next.
+  for (const auto& [heading, next] :
+       {std::pair{QStringLiteral("Track time,\neffortlessly"), QStringLiteral("Next")},
+        std::pair{QStringLiteral("Screenshots show\nyour work"), QStringLiteral("Next")},
+        std::pair{QStringLiteral("Submit timesheets\nin one click"), QStringLiteral("Show me around")}}) {
+    if (!window.shows(heading) || !window.click(next, control::kButton)) return false;
+  }
+  if (!window.click(QStringLiteral("Start tracking"), control::kButton)) return false;
+  if (!window.shows(QStringLiteral("What your employer monitors")) ||
+      !window.click(QStringLiteral("I understand, continue"), control::kButton))
+    return false;
+  return window.shows(control::kStart, control::kButton);
 }
 
 }  // namespace vantrel::test

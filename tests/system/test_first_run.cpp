@@ -2,15 +2,11 @@
 // pointer events: from a clean profile through sign-in and onboarding to the home screen, and on
 // the next start straight to the home screen.
 //
-// Where to click comes from the same screens laid out offscreen at the window's size, found by
-// their objectNames; which screen is showing is told by comparing the window with that layout.
+// Where to click, and which screen shows, comes from the program's own accessibility tree: its
+// controls by the names a screen reader says, where the window draws them.
 #include "desktop_run.h"
 #include "dev_service.h"
 #include "isolated_environment.h"
-#include "screens/home_screen.h"
-#include "screens/permissions_screen.h"
-#include "screens/welcome_screen.h"
-#include "tracking/tracker_provider.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -44,28 +40,14 @@ class TestFirstRun : public DesktopSuite {
 
  private slots:
   void fromACleanProfileToTheHomeScreen() {
-    XSession& x = stage().x;
     DevService& service = stage().service;
     QTemporaryDir home;
-    ScreenLayout layout;
-    layout.show<WelcomeScreen>();
-    const QImage welcome = layout.picture();
-    layout.show<PermissionsScreen>();
-    const QImage permissions = layout.picture();
-    const auto home360x700 = stage().homeLayout();
-
     {
-      DesktopProgram first(x, home.path(), service.origin());
-      DesktopWindow window(x);
+      DesktopProgram first(stage(), home.path());
+      DesktopWindow window(stage());
       QVERIFY2(window.find(), "the window never showed");
-      QVERIFY(walkThroughOnboarding(window, layout));
-      // The comparison must be able to tell the screens apart for the checks above to mean anything.
-      const QImage homeTop = home360x700->picture().copy(0, 0, 360, 600);
-      qInfo("home vs welcome %.4f, home vs permissions %.4f", pictureDifference(homeTop, welcome),
-            pictureDifference(homeTop, permissions));
-      QVERIFY(pictureDifference(homeTop, welcome) > 2 * DesktopWindow::kSameScreen);
-      QVERIFY(pictureDifference(homeTop, permissions) > 2 * DesktopWindow::kSameScreen);
-      QVERIFY(window.waitForScreen(home360x700->picture()));
+      QVERIFY(window.shows(QStringLiteral("Welcome to Vantrel")));
+      QVERIFY(walkThroughOnboarding(window));
     }
 
     QFile prefs(home.filePath("data/Vantrel/Vantrel/vantrel_prefs.json"));
@@ -80,13 +62,14 @@ class TestFirstRun : public DesktopSuite {
 
     // The next start knows the user and every consent: the profile is loaded and the home screen shows.
     QVERIFY(service.clearJournal());
-    DesktopWindow gone(x);
+    DesktopWindow gone(stage());
     QVERIFY(gone.waitUntilGone());
     {
-      DesktopProgram second(x, home.path(), service.origin());
-      DesktopWindow window(x);
+      DesktopProgram second(stage(), home.path());
+      DesktopWindow window(stage());
       QVERIFY2(window.find(), "the window never showed");
-      QVERIFY(window.waitForScreen(home360x700->picture()));
+      QVERIFY(window.shows(control::kStart, control::kButton));
+      QVERIFY(window.shows(QStringLiteral("No project selected")));
       QCOMPARE(service.journal("/api/v1/users/me").size(), 1);
       QCOMPARE(service.journal("/api/v1/auth/desktop/init").size(), 0);
     }
@@ -96,7 +79,6 @@ class TestFirstRun : public DesktopSuite {
   // request: the program goes on (a malformed poll counts as a failed one, the next good answer signs in; a
   // malformed profile keeps the sign-in) and no part of those tokens reaches its output or its data folder.
   void malformedRepliesCarryingTokensLeaveNoTrace() {
-    XSession& x = stage().x;
     DevService& service = stage().service;
     const QString leakedAccess = service.issueAccessToken();
     const QString leakedRefresh = service.issueRefreshToken();
@@ -107,30 +89,26 @@ class TestFirstRun : public DesktopSuite {
     QVERIFY(service.script("/api/v1/auth/desktop/poll", malformed, 2));
     QVERIFY(service.script("/api/v1/users/me", malformed));
     QTemporaryDir home;
-    ScreenLayout layout;
 
     QByteArray output;
     {
-      DesktopProgram program(x, home.path(), service.origin());
-      DesktopWindow window(x);
+      DesktopProgram program(stage(), home.path());
+      DesktopWindow window(stage());
       QVERIFY2(window.find(), "the window never showed");
-      layout.show<WelcomeScreen>();
-      QVERIFY(window.waitForScreen(layout.picture()));
-      window.click(layout.centreOf("signInButton"));
-      layout.show<PermissionsScreen>();
-      QVERIFY(window.waitForScreen(layout.picture(), 30000));
+      QVERIFY(window.click(QStringLiteral("Sign in to your account"), control::kButton));
+      QVERIFY(window.shows(QStringLiteral("Allow access"), {}, 30000));
       QVERIFY(program.isRunning());
       QCOMPARE(service.journal("/api/v1/auth/desktop/poll").size(), 3);
       output += program.stop();
     }
     QVERIFY2(output.contains("Poll error: "), output.constData());
-    QVERIFY(DesktopWindow(x).waitUntilGone());
+    QVERIFY(DesktopWindow(stage()).waitUntilGone());
     // The next start meets a malformed profile: not a refusal of the sign-in, so it is kept.
     {
-      DesktopProgram program(x, home.path(), service.origin());
-      DesktopWindow window(x);
+      DesktopProgram program(stage(), home.path());
+      DesktopWindow window(stage());
       QVERIFY2(window.find(), "the window never showed");
-      QVERIFY(window.waitForScreen(layout.picture()));
+      QVERIFY(window.shows(QStringLiteral("Allow access")));
       QVERIFY(program.isRunning());
       QCOMPARE(service.journal("/api/v1/users/me").size(), 1);
       output += program.stop();

@@ -15,9 +15,7 @@
 #include "dev_service.h"
 #include "program_prefs.h"
 #include "recorded_work.h"
-#include "screens/home_screen.h"
 #include "service_paths.h"
-#include "tracking/tracker_provider.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,54 +60,6 @@ quint32 configuredSeed() {
   bool ok = false;
   const uint seed = QString::fromLatin1(qgetenv("VANTREL_CHAOS_SEED")).toUInt(&ok);
   return ok ? seed : QRandomGenerator::global()->generate();
-}
-
-// Where the home screen's controls sit, taken once from a layout of it driven through the same states.
-struct HomeControls {
-  QPoint picker;
-  QPoint firstProject;
-  QPoint start;
-  QPoint pause;
-  QPoint resume;  // where Pause was
-  // The banner the home screen opens with after a kill in an online session.
-  QPoint bannerResume;
-  QPoint bannerEnd;
-};
-
-std::optional<HomeControls> homeControls(DesktopStage& stage) {
-  const auto layout = stage.homeLayout();
-  const TrackerProvider& tracker = layout->fixture().context.tracker;
-  HomeControls controls;
-  controls.picker = layout->centreOf(QStringLiteral("projectPicker"));
-  layout->tap(QStringLiteral("projectPicker"));
-  controls.firstProject = layout->centreOf(QStringLiteral("projectRow"));
-  layout->tap(QStringLiteral("projectRow"));
-  controls.start = layout->centreOf(QStringLiteral("startTimerButton"));
-  layout->tap(QStringLiteral("startTimerButton"));
-  if (!layout->settle([&] { return tracker.status() == TimerStatus::active && !tracker.isStarting(); })) return {};
-  controls.pause = layout->centreOf(QStringLiteral("pauseButton"));
-  layout->tap(QStringLiteral("pauseButton"));
-  if (!layout->settle([&] { return tracker.status() == TimerStatus::paused; })) return {};
-  controls.resume = layout->centreOf(QStringLiteral("resumeButton"));
-
-  ScreenLayout restarted(HomeScreen::kWindowSize, ScreenFixture::Options{stage.layoutService.origin(), true});
-  restarted.fixture().signIn(stage.layoutService.issueAccessToken());
-  // As the online runs leave it: started on the first project a moment ago, so that the banner's text (and so where
-  // its buttons sit) is the one the program shows.
-  const QDateTime now = QDateTime::currentDateTime();
-  restarted.fixture().keepLiveSession({.timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
-                                       .projectId = QStringLiteral("3f1d2c4b-8a6e-4b1f-9c2d-7e5a0b3c9d11"),
-                                       .projectName = QStringLiteral("Website Redesign"),
-                                       .startedAt = now,
-                                       .elapsedSeconds = 5,
-                                       .savedAt = now});
-  HomeScreen& home = restarted.show<HomeScreen>();
-  const auto* banner = home.findChild<QWidget*>(QStringLiteral("unendedSessionBanner"));
-  if (!banner || !restarted.settle([banner] { return banner->isVisible(); })) return {};
-  QCoreApplication::processEvents();
-  controls.bannerResume = restarted.centreOf(QStringLiteral("unendedResumeButton"));
-  controls.bannerEnd = restarted.centreOf(QStringLiteral("unendedEndButton"));
-  return controls;
 }
 
 QString tail(const QByteArray& output, int lines = 40) {
@@ -191,8 +141,6 @@ class ChaosRun {
 
   // Signs in online through onboarding to the home screen, which keeps the project list for the offline starts.
   bool signIn();
-  // Reads where the controls are from a layout of the home screen.
-  bool learnControls();
   // Offline: Start, sometimes Pause and Resume, then a kill at a random moment.
   bool record();
   // Online: the home screen replays what waits, and a kill comes at a random moment; sometimes with a fault.
@@ -229,8 +177,8 @@ class ChaosRun {
   }
   bool fail(const QString& what);
   void noteKill(Moment moment, const QString& detail);
-  // Launches (offline through `prefix`) and waits for the home screen; `window` is left empty when it does not show.
-  std::unique_ptr<DesktopProgram> launch(QString* window, const QStringList& prefix = {});
+  // Launches (offline through `prefix`) and waits for the home screen; `home` tells whether it showed.
+  std::unique_ptr<DesktopProgram> launch(bool* home, const QStringList& prefix = {});
   bool waitUntilWindowGone();
   // Polls the stored records until `done` holds or `timeout` passes; the last records read.
   std::optional<QJsonArray> waitForStored(const std::function<bool(const QJsonArray&)>& done,
@@ -266,7 +214,7 @@ class ChaosRun {
   quint32 m_seed;
   std::mt19937 m_random;
   RecordedWork m_work;
-  HomeControls m_controls;
+  DesktopWindow m_window{m_stage};
   QString m_failure;
   QByteArray m_lastOutput;
 
@@ -357,11 +305,9 @@ bool ChaosRun::waitUntilWindowGone() {
 }
 
 bool ChaosRun::signIn() {
-  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
-  DesktopWindow window(m_stage.x);
-  if (!window.find()) return fail(QStringLiteral("the window never showed for the sign-in"));
-  ScreenLayout onboarding;
-  if (!walkThroughOnboarding(window, onboarding)) return fail(QStringLiteral("the onboarding did not go through"));
+  DesktopProgram program(m_stage, m_home.path());
+  if (!m_window.find()) return fail(QStringLiteral("the window never showed for the sign-in"));
+  if (!walkThroughOnboarding(m_window)) return fail(QStringLiteral("the onboarding did not go through"));
   bool kept = false;
   QElapsedTimer clock;
   clock.start();
@@ -375,13 +321,6 @@ bool ChaosRun::signIn() {
   return waitUntilWindowGone();
 }
 
-bool ChaosRun::learnControls() {
-  const auto controls = homeControls(m_stage);
-  if (!controls) return fail(QStringLiteral("the home screen's layout did not start or pause its session"));
-  m_controls = *controls;
-  return true;
-}
-
 bool ChaosRun::shouldRecord() {
   QString error;
   const auto file = m_prefs.read(&error);
@@ -391,21 +330,9 @@ bool ChaosRun::shouldRecord() {
   return waiting < 3 && m_recordsSinceReplay < 2 && chance(0.25);
 }
 
-std::unique_ptr<DesktopProgram> ChaosRun::launch(QString* window, const QStringList& prefix) {
-  auto program = std::make_unique<DesktopProgram>(m_stage.x, m_home.path(), m_stage.service.origin(), prefix);
-  window->clear();
-  const QString id = m_stage.x.waitForWindow(kTitle, 20000);
-  if (id.isEmpty()) return program;
-  // The window takes the home screen's size once the home screen has drawn its first frame.
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 15000) {
-    if (m_stage.x.windowSize(id) == HomeScreen::kWindowSize) {
-      *window = id;
-      break;
-    }
-    pause(30ms);
-  }
+std::unique_ptr<DesktopProgram> ChaosRun::launch(bool* home, const QStringList& prefix) {
+  auto program = std::make_unique<DesktopProgram>(m_stage, m_home.path(), prefix);
+  *home = m_window.find() && m_window.shows(control::kPicker, {}, 15000);
   return program;
 }
 
@@ -440,18 +367,18 @@ bool ChaosRun::record() {
           QStringLiteral("an offline start never recorded a session: after picking the first project and "
                          "pressing Start, no new record with a screenshot was stored"));
     }
-    QString window;
-    program = launch(&window, kOffline);
-    if (window.isEmpty()) {
+    bool home = false;
+    program = launch(&home, kOffline);
+    if (!home) {
       m_lastOutput = program->kill();
       return fail(QStringLiteral("the offline program never showed its home screen"));
     }
     const auto gap = std::chrono::milliseconds(300 << attempt);
-    m_stage.x.click(window, m_controls.picker.x(), m_controls.picker.y());
+    m_window.click(control::kPicker);
     pause(gap);
-    m_stage.x.click(window, m_controls.firstProject.x(), m_controls.firstProject.y());
+    m_window.click(control::kFirstProject);
     pause(gap / 2);
-    m_stage.x.click(window, m_controls.start.x(), m_controls.start.y());
+    m_window.click(control::kStart, control::kButton);
     if (killAfter == 0) break;
 
     bool captured = false;
@@ -468,14 +395,14 @@ bool ChaosRun::record() {
     int step = 1;
     for (int cycle = 1; cycle <= cycles && step < killAfter; ++cycle) {
       pause(std::chrono::milliseconds(uniform(100, 600)));
-      m_stage.x.click(window, m_controls.pause.x(), m_controls.pause.y());
+      m_window.click(control::kPause, control::kButton);
       last = QStringLiteral("Pause %1").arg(cycle);
       if (++step == killAfter) break;
       pause(std::chrono::milliseconds(uniform(100, 600)));
       const auto beforeResume = stored();
       if (!beforeResume) return false;
       const qsizetype shots = shotsOfNew(*beforeResume);
-      m_stage.x.click(window, m_controls.resume.x(), m_controls.resume.y());
+      m_window.click(control::kResume, control::kButton);
       last = QStringLiteral("Resume %1").arg(cycle);
       if (++step == killAfter) break;
       // Each Resume captures at once.
@@ -553,7 +480,7 @@ std::optional<ChaosRun::Killed> ChaosRun::killWhileSending(const Sending& sendin
     return std::nullopt;
   }
 
-  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  DesktopProgram program(m_stage, m_home.path());
   QElapsedTimer sinceLaunch;
   sinceLaunch.start();
   QElapsedTimer sinceBegin;
@@ -634,7 +561,7 @@ bool ChaosRun::finish() {
   if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
   const auto before = stored();
   if (!before) return false;
-  DesktopProgram program(m_stage.x, m_home.path(), m_stage.service.origin());
+  DesktopProgram program(m_stage, m_home.path());
   bool replayed = false;
   const auto records = waitForStored([](const QJsonArray& now) { return now.isEmpty(); }, 60s, &replayed);
   const bool running = program.isRunning();
@@ -706,9 +633,9 @@ bool ChaosRun::upload() {
     outage = scriptOutage(&held);
     if (outage.isEmpty())
       return fail(QStringLiteral("the service did not take a scripted outage: ") + m_stage.service.errorString());
-    QString window;
-    program = launch(&window);
-    if (window.isEmpty()) {
+    bool home = false;
+    program = launch(&home);
+    if (!home) {
       m_lastOutput = program->kill();
       return fail(QStringLiteral("the online program never showed its home screen"));
     }
@@ -716,13 +643,13 @@ bool ChaosRun::upload() {
     const auto gap = std::chrono::milliseconds(300 << attempt);
     pause(gap);
     if (m_trackingOnline) {
-      m_stage.x.click(window, m_controls.bannerResume.x(), m_controls.bannerResume.y());
+      m_window.click(control::kResume, control::kButton);
     } else {
-      m_stage.x.click(window, m_controls.picker.x(), m_controls.picker.y());
+      m_window.click(control::kPicker);
       pause(gap);
-      m_stage.x.click(window, m_controls.firstProject.x(), m_controls.firstProject.y());
+      m_window.click(control::kFirstProject);
       pause(gap / 2);
-      m_stage.x.click(window, m_controls.start.x(), m_controls.start.y());
+      m_window.click(control::kStart, control::kButton);
     }
     bool captured = false;
     QElapsedTimer clock;
@@ -777,14 +704,13 @@ bool ChaosRun::finishOnline() {
   if (!m_trackingOnline) return true;
   if (!m_stage.service.clearScripts()) return fail(QStringLiteral("cannot clear the service's scripted faults"));
   if (!waitUntilWindowGone()) return false;
-  QString window;
-  auto program = launch(&window);
-  if (window.isEmpty()) {
+  bool home = false;
+  auto program = launch(&home);
+  if (!home) {
     m_lastOutput = program->kill();
     return fail(QStringLiteral("the last online program never showed its home screen"));
   }
-  pause(600ms);
-  m_stage.x.click(window, m_controls.bannerEnd.x(), m_controls.bannerEnd.y());
+  m_window.click(QStringLiteral("End"), control::kButton);
   // Ended, the session's stop waits in the outbox with its samples; all of it goes.
   const auto allSent = [](const QJsonObject& now) {
     return samplesIn(now) == 0 && now.value("closings").toArray().isEmpty();
@@ -848,7 +774,6 @@ class TestOfflineChaos : public DesktopSuite {
     clock.start();
 
     QVERIFY2(run.signIn(), qPrintable(run.failure()));
-    QVERIFY2(run.learnControls(), qPrintable(run.failure()));
     while (run.kills() < (kills + 1) / 2) {
       const bool ok = run.shouldRecord() ? run.record() : run.replay();
       QVERIFY2(ok, qPrintable(run.failure()));

@@ -3,8 +3,6 @@
 // counts must be the input that was made during it.
 #include "desktop_run.h"
 #include "dev_service.h"
-#include "screens/home_screen.h"
-#include "tracking/tracker_provider.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -41,15 +39,13 @@ class TestRecordedSession : public DesktopSuite {
     DevService& service = stage().service;
     QVERIFY(service.setProfileFields({{"screenshotsPerTenMinutes", 10}, {"screenshotIntervalMinutes", 1}}));
     QTemporaryDir home;
-    DesktopProgram program(stage().x, home.path(), service.origin());
-    DesktopWindow window(stage().x);
+    DesktopProgram program(stage(), home.path());
+    DesktopWindow window(stage());
     QVERIFY2(window.find(), "the window never showed");
-    const auto homeLayout = onboardAndStartTracking(stage(), window);
-    QVERIFY(homeLayout);
-    ScreenLayout& layout = *homeLayout;
+    QVERIFY(onboardAndStartTracking(stage(), window));
     QCOMPARE(service.activityWindows().size(), 1);
 
-    QVERIFY(workAMinute(stage(), window, layout));
+    QVERIFY(workAMinute(stage(), window));
     const QList<QJsonObject> windows = service.activityWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
@@ -74,7 +70,7 @@ class TestRecordedSession : public DesktopSuite {
     const QByteArray overview = fetch(service.origin() + QStringLiteral("/"));
     QCOMPARE(overview.count("<img"), 2);
 
-    QVERIFY(clickBoth(window, layout, "stopButton"));
+    QVERIFY(window.click(control::kStop, control::kButton));
     QVERIFY(QTest::qWaitFor([&] { return service.journal("/api/v1/me/tracking/stop").size() == 1; }, 15000));
   }
 };

@@ -3,8 +3,6 @@
 // hold exactly those events, in that order, for the time the clock ran.
 #include "desktop_run.h"
 #include "dev_service.h"
-#include "screens/home_screen.h"
-#include "tracking/tracker_provider.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,33 +19,27 @@ class TestTrackingSession : public DesktopSuite {
  private slots:
   void signInPickAProjectAndTrackADay() {
     QTemporaryDir home;
-    DesktopProgram program(stage().x, home.path(), stage().service.origin());
-    DesktopWindow window(stage().x);
+    DesktopProgram program(stage(), home.path());
+    DesktopWindow window(stage());
     QVERIFY2(window.find(), "the window never showed");
-    ScreenLayout onboarding;
-    QVERIFY(walkThroughOnboarding(window, onboarding));
+    QVERIFY(walkThroughOnboarding(window));
+    QVERIFY(pickFirstProject(window));
 
-    const auto homeLayout = stage().homeLayout();
-    ScreenLayout& layout = *homeLayout;
-    TrackerProvider& mirror = layout.fixture().context.tracker;
-    QVERIFY(layout.fixture().context.projects.isLoaded());
-    QVERIFY(pickFirstProject(window, layout));
-    QCOMPARE(layout.fixture().context.projects.selected()->name, std::optional(QStringLiteral("Website Redesign")));
-
-    QVERIFY(clickBoth(window, layout, "startTimerButton"));
+    QVERIFY(window.click(control::kStart, control::kButton));
     QVERIFY(stage().receivedTracking("start"));
-    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
+    QVERIFY(window.shows(control::kPause, control::kButton));
     QThread::sleep(2);
-    QVERIFY(clickBoth(window, layout, "pauseButton"));
+    QVERIFY(window.click(control::kPause, control::kButton));
     QVERIFY(stage().receivedTracking("pause"));
+    QVERIFY(window.shows(control::kResume, control::kButton));
     QThread::sleep(6);  // a break: not tracked
-    QVERIFY(clickBoth(window, layout, "resumeButton"));
+    QVERIFY(window.click(control::kResume, control::kButton));
     QVERIFY(stage().receivedTracking("resume"));
+    QVERIFY(window.shows(control::kPause, control::kButton));
     QThread::sleep(2);
-    QVERIFY(clickBoth(window, layout, "stopButton"));
+    QVERIFY(window.click(control::kStop, control::kButton));
     QVERIFY(stage().receivedTracking("stop"));
-    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::completed; }));
-    QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
+    QVERIFY(window.click(control::kSubmit, control::kButton));
     QVERIFY(stage().receivedTracking("submit"));
 
     QCOMPARE(stage().service.sessionCalls(), QStringList({"start", "pause", "resume", "stop", "submit"}));

@@ -2,8 +2,6 @@
 // opened and chosen from with real pointer clicks, pauses and resumes the running session.
 #include "desktop_run.h"
 #include "dev_service.h"
-#include "screens/home_screen.h"
-#include "tracking/tracker_provider.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -85,8 +83,8 @@ class TestTray : public DesktopSuite {
  private slots:
   void theDockedIconsMenuPausesAndResumes() {
     QTemporaryDir home;
-    DesktopProgram program(stage().x, home.path(), stage().service.origin());
-    DesktopWindow window(stage().x);
+    DesktopProgram program(stage(), home.path());
+    DesktopWindow window(stage());
     QVERIFY2(window.find(), "the window never showed");
 
     // Docked: the clock sits in the panel, drawn in the app's violet.
@@ -97,27 +95,21 @@ class TestTray : public DesktopSuite {
     const QRgb centre = docked.pixel(docked.width() / 2 + 3, docked.height() / 2 + 4);
     QVERIFY2(qBlue(centre) > 150 && qRed(centre) < 140, qPrintable(QColor(centre).name()));
 
-    ScreenLayout onboarding;
-    QVERIFY(walkThroughOnboarding(window, onboarding));
-    const auto homeLayout = stage().homeLayout();
-    ScreenLayout& layout = *homeLayout;
-    TrackerProvider& mirror = layout.fixture().context.tracker;
-    QVERIFY(pickFirstProject(window, layout));
-    QVERIFY(clickBoth(window, layout, "startTimerButton"));
+    QVERIFY(walkThroughOnboarding(window));
+    QVERIFY(pickFirstProject(window));
+    QVERIFY(window.click(control::kStart, control::kButton));
     QVERIFY(stage().receivedTracking("start"));
-    QVERIFY(layout.settle([&] { return mirror.status() == TimerStatus::active && !mirror.isStarting(); }));
+    QVERIFY(window.shows(control::kPause, control::kButton));
 
     // time, Pause, End Session…, Open Vantrel, Quit Vantrel
     QVERIFY(chooseFromMenu(*icon, 1));
     QVERIFY(stage().receivedTracking("pause"));
-    layout.tap("pauseButton");
-    QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the pause");
+    QVERIFY2(window.shows(control::kResume, control::kButton), "the window does not show the pause");
 
     // time, Resume, End Session…, Open Vantrel, Quit Vantrel
     QVERIFY(chooseFromMenu(*icon, 1));
     QVERIFY(stage().receivedTracking("resume"));
-    layout.tap("resumeButton");
-    QVERIFY2(window.waitForScreen(layout.picture()), "the window does not show the resume");
+    QVERIFY2(window.shows(control::kPause, control::kButton), "the window does not show the resume");
 
     QCOMPARE(stage().service.sessionCalls(), QStringList({"start", "pause", "resume"}));
     QVERIFY(program.isRunning());

@@ -5,9 +5,9 @@
 //
 // It needs the setup program that scripts/build-windows-app makes (on the Qt for Windows of scripts/windows-sdk);
 // scripts/test-windows-app builds it and runs this test.
-#include "desktop_run.h"
 #include "dev_service.h"
 #include "tracking/tracker_provider.h"
+#include "wine_layout.h"
 #include "wine_prefix.h"
 
 #include <QDir>
@@ -52,14 +52,15 @@ class TestWineApp : public DesktopSuite {
     auto program = std::make_unique<DesktopProgram>(
         wine.environment(), QStringList{QStringLiteral("wine"), folder.filePath(QStringLiteral("vantrel_desktop.exe")),
                                         QStringLiteral("--service-origin"), service.origin()});
-    DesktopWindow window(stage().x, DesktopWindow::kSameScreenOtherFontEngine);
+    DesktopWindow window(stage());
     QVERIFY2(window.find(), "the window never showed");
-    const auto homeLayout = onboardAndStartTracking(stage(), window);
+    DevService layoutService;
+    const auto homeLayout = laid_out::onboardAndStartTracking(stage(), window, layoutService);
     QVERIFY(homeLayout);
     ScreenLayout& layout = *homeLayout;
 
     // Work into the window: the hooks see input to any program, and this one is the only program on the screen.
-    QVERIFY(workAMinute(stage(), window, layout));
+    QVERIFY(laid_out::workAMinute(stage(), window, layout));
     const QList<QJsonObject> windows = service.activityWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[1]["windowStart"], windows[0]["windowEnd"]);
@@ -79,10 +80,10 @@ class TestWineApp : public DesktopSuite {
       QCOMPARE(QImage(file, "PNG").size(), QSize(1280, 800));
     }
 
-    QVERIFY(clickBoth(window, layout, "stopButton"));
+    QVERIFY(laid_out::clickBoth(window, layout, "stopButton"));
     QVERIFY(stage().receivedTracking("stop"));
     QVERIFY(layout.settle([&] { return layout.fixture().context.tracker.status() == TimerStatus::completed; }));
-    QVERIFY(clickBoth(window, layout, "submitTimesheetButton"));
+    QVERIFY(laid_out::clickBoth(window, layout, "submitTimesheetButton"));
     QVERIFY(stage().receivedTracking("submit"));
     QCOMPARE(service.sessionCalls(), QStringList({"start", "stop", "submit"}));
     program.reset();

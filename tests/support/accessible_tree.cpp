@@ -1,0 +1,165 @@
+#include "accessible_tree.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUuid>
+
+namespace vantrel::test {
+namespace {
+
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+// A program answers at once or is gone (killed, stopped in a debugger): a reading never waits on it for long.
+constexpr int kCallTimeoutMs = 2000;
+// A window of this program holds a few hundred controls; anything beyond these is not a tree of ours.
+constexpr int kMaxDepth = 48;
+constexpr qsizetype kMaxControls = 4000;
+// AT-SPI's state bit for "shows on the screen": it and its parents are visible.
+constexpr uint kStateShowing = 25;
+constexpr uint kScreenCoordinates = 0;
+
+}  // namespace
+
+AccessibleTree::AccessibleTree(const QString& busAddress)
+    : m_connectionName(QStringLiteral("accessible-tree-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_bus(QDBusConnection::connectToBus(busAddress, m_connectionName)) {}
+
+AccessibleTree::~AccessibleTree() {
+  QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+std::optional<QString> AccessibleTree::findProgram() {
+  if (!m_bus.isConnected()) return std::nullopt;
+  // The registry lists every program whose bridge joined the bus, the newest last; one killed a moment ago may still
+  // be listed, and answers nothing.
+  const QList<Node> programs = childrenOf({QStringLiteral("org.a11y.atspi.Registry"), kRootPath});
+  for (auto program = programs.rbegin(); program != programs.rend(); ++program) {
+    if (!childrenOf({program->service, kRootPath}).isEmpty()) return program->service;
+  }
+  return std::nullopt;
+}
+
+QList<AccessibleTree::Node> AccessibleTree::childrenOf(const Node& node) {
+  QList<Node> children;
+  const QDBusMessage reply =
+      m_bus.call(QDBusMessage::createMethodCall(node.service, node.path, kAccessible, QStringLiteral("GetChildren")),
+                 QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return children;
+  const QVariant first = reply.arguments().first();
+  if (!first.canConvert<QDBusArgument>()) return children;
+  const QDBusArgument list = first.value<QDBusArgument>();
+  if (list.currentSignature() != QLatin1String("a(so)")) return children;
+  list.beginArray();
+  while (!list.atEnd() && children.size() < kMaxControls) {
+    QString service;
+    QDBusObjectPath path;
+    list.beginStructure();
+    list >> service >> path;
+    list.endStructure();
+    children.append({service, path.path()});
+  }
+  list.endArray();
+  return children;
+}
+
+void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into) {
+  if (depth > kMaxDepth || into.size() >= kMaxControls) return;
+  const auto call = [this, &node](const QString& interface, const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+    message.setArguments(arguments);
+    return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+  };
+
+  const QDBusMessage state = call(kAccessible, QStringLiteral("GetState"), {});
+  if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) return;
+  QList<uint> bits;
+  state.arguments().first().value<QDBusArgument>() >> bits;
+  if (bits.isEmpty() || !(bits.first() & (1u << kStateShowing))) return;
+
+  const QDBusMessage extents =
+      call(kComponent, QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)});
+  if (extents.type() != QDBusMessage::ReplyMessage || extents.arguments().isEmpty()) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
+  box.beginStructure();
+  box >> x >> y >> width >> height;
+  box.endStructure();
+  const QRect seen = QRect(x, y, width, height) & clip;
+
+  const QDBusMessage name = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                 {kAccessible, QStringLiteral("Name")});
+  const QDBusMessage role = call(kAccessible, QStringLiteral("GetRoleName"), {});
+  AccessibleControl control;
+  if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
+    control.name = name.arguments().first().value<QDBusVariant>().variant().toString().left(2000);
+  if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
+    control.role = role.arguments().first().toString().left(100);
+  control.seen = seen;
+  into.append(control);
+
+  for (const Node& child : childrenOf(node)) collect(child, seen, depth + 1, into);
+}
+
+QList<AccessibleControl> AccessibleTree::showing() {
+  QList<AccessibleControl> controls;
+  QList<Node> windows = m_program.isEmpty() ? QList<Node>() : childrenOf({m_program, kRootPath});
+  // Not found yet, or gone: a program started since has a name of its own.
+  if (windows.isEmpty()) {
+    const std::optional<QString> program = findProgram();
+    if (!program) return controls;
+    m_program = *program;
+    windows = childrenOf({m_program, kRootPath});
+  }
+  // The application itself has no place on the screen: its windows are where the reading starts.
+  for (const Node& window : windows) collect(window, QRect(-100000, -100000, 200000, 200000), 0, controls);
+  return controls;
+}
+
+std::optional<AccessibleControl> AccessibleTree::waitFor(const QString& name, const QString& role, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<QRect> last;
+  do {
+    std::optional<QRect> now;
+    AccessibleControl found;
+    for (const AccessibleControl& control : showing()) {
+      if (control.name == name && (role.isEmpty() || control.role == role) && !control.seen.isEmpty()) {
+        found = control;
+        now = control.seen;
+        break;
+      }
+    }
+    if (now && last == now) return found;
+    last = now;
+    QThread::msleep(150);
+  } while (clock.elapsed() < timeoutMs);
+  return std::nullopt;
+}
+
+bool AccessibleTree::shows(const QString& name) {
+  const QList<AccessibleControl> controls = showing();
+  return std::any_of(controls.begin(), controls.end(), [&name](const AccessibleControl& control) {
+    return control.name == name && !control.seen.isEmpty();
+  });
+}
+
+QString AccessibleTree::describe() {
+  QStringList lines;
+  for (const AccessibleControl& control : showing()) {
+    lines << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                 .arg(control.role, control.name.left(80))
+                 .arg(control.seen.x())
+                 .arg(control.seen.y())
+                 .arg(control.seen.width())
+                 .arg(control.seen.height());
+  }
+  return lines.isEmpty() ? QStringLiteral("the program shows nothing on the accessibility bus")
+                         : QStringLiteral("the program shows:\n") + lines.join(u'\n');
+}
+
+}  // namespace vantrel::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel::test {
+
+// One control of the program's windows as its accessibility tree gives it.
+struct AccessibleControl {
+  QString name;
+  QString role;  // AT-SPI's name for it: "push button", "label", "filler"...
+  // Where it can be seen on the screen: its extents clipped by its parents' (a scroll area's viewport, the window),
+  // so a control scrolled out of view has none.
+  QRect seen;
+};
+
+// The accessibility tree of the one program on an AccessibilityBus, read over D-Bus as a screen reader reads it: the
+// program's own account of what its windows show, where, and under which names. Every reading asks the program
+// afresh; a program that is not on the bus yet, or was killed, shows nothing.
+//
+//   AccessibleTree tree(bus.address());
+//   const auto start = tree.waitFor(QStringLiteral("Start Timer"), QStringLiteral("push button"));
+//   QVERIFY2(start, qPrintable(tree.describe()));
+//
+// What a reading takes from the program is bounded (depth and count), as from any peer.
+class AccessibleTree {
+ public:
+  explicit AccessibleTree(const QString& busAddress);
+  ~AccessibleTree();
+  AccessibleTree(const AccessibleTree&) = delete;
+  AccessibleTree& operator=(const AccessibleTree&) = delete;
+
+  // Every control of the program's windows that shows now, in the tree's order (a parent before its children).
+  QList<AccessibleControl> showing();
+  // The first control named `name` (of `role` when one is given) that can be seen, waiting up to `timeoutMs` for
+  // one; once found, until it stays in one place for two readings, so that a slide or a scroll has ended.
+  std::optional<AccessibleControl> waitFor(const QString& name, const QString& role = {}, int timeoutMs = 15000);
+  // Whether a control named `name` can be seen now.
+  bool shows(const QString& name);
+  // What shows, a control a line, for a failure's message.
+  QString describe();
+
+ private:
+  struct Node {
+    QString service;
+    QString path;
+  };
+  std::optional<QString> findProgram();
+  void collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into);
+  QList<Node> childrenOf(const Node& node);
+
+  QString m_connectionName;
+  QDBusConnection m_bus;
+  QString m_program;  // the program's unique name on the bus, once found
+};
+
+}  // namespace vantrel::test

@@ -1,0 +1,112 @@
+#include "desktop_bus.h"
+
+#include "ends_with_the_test.h"
+#include "isolated_environment.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+namespace vantrel::test {
+namespace {
+
+const QString kConnection = QStringLiteral("desktop-bus");
+
+void stop(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) process.kill();
+  process.waitForFinished(5000);
+}
+
+}  // namespace
+
+DesktopBus::DesktopBus() {
+  if (!m_folder.isValid()) {
+    m_error = QStringLiteral("no folder for the desktop's buses");
+    return;
+  }
+  if (startSessionBus()) startAccessibilityBus();
+}
+
+DesktopBus::~DesktopBus() {
+  // The launcher takes the accessibility bus down with it; it ends by itself once the session bus is gone.
+  stop(m_launcher);
+  stop(m_sessionBus);
+}
+
+bool DesktopBus::startSessionBus() {
+  const QString config = m_folder.filePath(QStringLiteral("session.conf"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) {
+    m_error = QStringLiteral("cannot write %1").arg(config);
+    return false;
+  }
+  // A bus of the session type that starts no service by itself: no service folders are named.
+  file.write(QStringLiteral("<busconfig>\n"
+                            "  <type>session</type>\n"
+                            "  <listen>unix:path=%1</listen>\n"
+                            "  <auth>EXTERNAL</auth>\n"
+                            "  <policy context=\"default\">\n"
+                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                            "    <allow eavesdrop=\"true\"/>\n"
+                            "    <allow own=\"*\"/>\n"
+                            "  </policy>\n"
+                            "</busconfig>\n")
+                 .arg(m_folder.filePath(QStringLiteral("session-bus")))
+                 .toUtf8());
+  file.close();
+  endWithTheTest(m_sessionBus);
+  m_sessionBus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+  if (!m_sessionBus.waitForReadyRead(10000)) {
+    m_error = QStringLiteral("dbus-daemon did not start: %1").arg(m_sessionBus.errorString());
+    return false;
+  }
+  m_sessionAddress = QString::fromUtf8(m_sessionBus.readLine()).trimmed();
+  if (m_sessionAddress.isEmpty()) m_error = QStringLiteral("dbus-daemon gave no address");
+  return !m_sessionAddress.isEmpty();
+}
+
+bool DesktopBus::startAccessibilityBus() {
+  // Its own home and runtime folder, where it keeps the accessibility bus's socket.
+  QProcessEnvironment environment = isolatedEnvironment(m_folder.filePath(QStringLiteral("launcher")));
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+  m_launcher.setProcessEnvironment(environment);
+  m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  endWithTheTest(m_launcher);
+  m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+  if (!m_launcher.waitForStarted(10000)) {
+    m_error = QStringLiteral("at-spi-bus-launcher did not start: %1").arg(m_launcher.errorString());
+    return false;
+  }
+
+  QDBusConnection bus = QDBusConnection::connectToBus(m_sessionAddress, kConnection);
+  QElapsedTimer clock;
+  clock.start();
+  // The launcher takes its name on the bus a moment after it starts.
+  while (clock.elapsed() < 10000 && m_launcher.state() == QProcess::Running) {
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                 QDBus::Block, 2000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+      m_accessibilityAddress = reply.arguments().first().toString();
+      break;
+    }
+    QThread::msleep(50);
+  }
+  QDBusConnection::disconnectFromBus(kConnection);
+  if (m_accessibilityAddress.isEmpty()) m_error = QStringLiteral("the accessibility bus gave no address");
+  return !m_accessibilityAddress.isEmpty();
+}
+
+void DesktopBus::addTo(QProcessEnvironment& environment) const {
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+}
+
+}  // namespace vantrel::test
