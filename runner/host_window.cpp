@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include "screens/widgets/accessible_role.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -7,6 +9,7 @@ namespace vantrel {
 
 HostWindow::HostWindow() {
   setObjectName(QStringLiteral("hostWindow"));
+  AccessibleRole::assign(this, QAccessible::Window);
   setWindowTitle(QStringLiteral("Vantrel"));
   setGeometry(10, 10, 1280, 720);
 }

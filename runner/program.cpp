@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/theme.h"
 #include "shell/build_config.h"
 
@@ -36,6 +37,7 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
   setDesktopFileName(QStringLiteral("com.vantrel.Desktop"));
   // The first frame (the start-up screen's logo and progress) has no text; the fonts come once it is drawn.
   Theme::applyLook(*this);
+  AccessibleRole::install();
 }
 
 Program::Program(int& argc, char** argv)

@@ -1,5 +1,6 @@
 #include "project_picker.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/clamped_text.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/spinner.h"
@@ -94,6 +95,7 @@ class ProjectRow : public QWidget {
   ProjectRow(const QString& name, bool selected, std::function<void()> onTap, QWidget* parent)
       : QWidget(parent), m_selected(selected), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("projectRow"));
+    AccessibleRole::assign(this, QAccessible::ListItem);
     setAccessibleName(name);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -162,6 +164,7 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
       m_list(new QWidget),
       m_listLayout(new QVBoxLayout(m_list)) {
   setObjectName(QStringLiteral("projectPicker"));
+  AccessibleRole::assign(this, QAccessible::ComboBox);
   setAccessibleName(QStringLiteral("Active project"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_Hover);
@@ -216,6 +219,8 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
   Theme::setTextColor(m_message, Theme::kDimText);
 
   m_list->setObjectName(QStringLiteral("projectList"));
+  AccessibleRole::assign(m_list, QAccessible::List);
+  m_list->setAccessibleName(QStringLiteral("Projects"));
   m_listLayout->setContentsMargins(0, 0, 0, 0);
   m_listLayout->setSpacing(2);
   m_listLayout->addStretch();

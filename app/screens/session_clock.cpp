@@ -1,5 +1,6 @@
 #include "session_clock.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/theme.h"
 
 #include <QPaintEvent>
@@ -8,6 +9,7 @@
 namespace vantrel {
 
 SessionClock::SessionClock(QWidget* parent) : QWidget(parent), m_color(Theme::kText) {
+  AccessibleRole::assign(this, QAccessible::StaticText);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFont(Theme::monoFont(52, QFont::ExtraBold));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -76,7 +76,9 @@ bool DesktopBus::startAccessibilityBus() {
   QProcessEnvironment environment = isolatedEnvironment(m_folder.filePath(QStringLiteral("launcher")));
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
   m_launcher.setProcessEnvironment(environment);
-  m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // What it and its bus print (each service it starts) is noise in a test's output; a launcher that fails says so
+  // by giving no address.
+  m_launcher.setStandardErrorFile(QProcess::nullDevice());
   endWithTheTest(m_launcher);
   m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
   if (!m_launcher.waitForStarted(10000)) {

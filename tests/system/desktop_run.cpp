@@ -160,7 +160,8 @@ bool DesktopWindow::click(const QString& name, const QString& role, int timeoutM
     qWarning("nothing to click: the window does not show \"%s\"; %s", qPrintable(name), qPrintable(m_tree.describe()));
     return false;
   }
-  return clickAt(place->center());
+  // No pause follows: whatever the test does next waits for its own control to show, at rest.
+  return m_x.click(m_id, place->center().x(), place->center().y());
 }
 
 bool DesktopWindow::clickAt(const QPoint& at) {

@@ -99,9 +99,10 @@ class DesktopWindow {
   bool shows(const QString& name, const QString& role = {}, int timeoutMs = 15000);
   // Where the window shows that control now, in window coordinates; none when it does not.
   std::optional<QRect> placeOf(const QString& name, const QString& role = {}, int timeoutMs = 15000);
-  // A real pointer click on the centre of the named control once the window shows it, then a pause past the
-  // transition it starts.
+  // A real pointer click on the centre of the named control once the window shows it.
   bool click(const QString& name, const QString& role = {}, int timeoutMs = 15000);
+  // A real pointer click at a place of the window, then a pause past the transition it may start: for a test that
+  // cannot tell when the window is ready for what comes next.
   bool clickAt(const QPoint& at);
   // Turns the mouse wheel down `turns` times over the named control.
   bool scrollDown(const QString& over, int turns);

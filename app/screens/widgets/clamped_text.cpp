@@ -1,5 +1,6 @@
 #include "clamped_text.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -11,6 +12,7 @@ namespace vantrel {
 
 ClampedText::ClampedText(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_maxLines(qMax(1, maxLines)), m_color(Theme::kText) {
+  AccessibleRole::assign(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TranslucentBackground);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);

@@ -1,5 +1,6 @@
 #include "elided_label.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -11,6 +12,7 @@
 namespace vantrel {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QWidget(parent), m_color(Theme::kText) {
+  AccessibleRole::assign(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TranslucentBackground);
   // Any width will do; the height is one line of the font.
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

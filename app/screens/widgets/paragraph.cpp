@@ -1,5 +1,6 @@
 #include "paragraph.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ constexpr int kPreferredWidth = 320;
 }  // namespace
 
 Paragraph::Paragraph(const QString& text, QWidget* parent) : QWidget(parent), m_color(Theme::kText) {
+  AccessibleRole::assign(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TranslucentBackground);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
