@@ -2,12 +2,11 @@
 
 #include "ends_with_the_test.h"
 #include "isolated_environment.h"
+#include "session_bus_daemon.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 namespace vantrel::test {
@@ -39,35 +38,10 @@ DesktopBus::~DesktopBus() {
 }
 
 bool DesktopBus::startSessionBus() {
-  const QString config = m_folder.filePath(QStringLiteral("session.conf"));
-  QFile file(config);
-  if (!file.open(QIODevice::WriteOnly)) {
-    m_error = QStringLiteral("cannot write %1").arg(config);
-    return false;
-  }
-  // A bus of the session type that starts no service by itself: no service folders are named.
-  file.write(QStringLiteral("<busconfig>\n"
-                            "  <type>session</type>\n"
-                            "  <listen>unix:path=%1</listen>\n"
-                            "  <auth>EXTERNAL</auth>\n"
-                            "  <policy context=\"default\">\n"
-                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                            "    <allow eavesdrop=\"true\"/>\n"
-                            "    <allow own=\"*\"/>\n"
-                            "  </policy>\n"
-                            "</busconfig>\n")
-                 .arg(m_folder.filePath(QStringLiteral("session-bus")))
-                 .toUtf8());
-  file.close();
-  endWithTheTest(m_sessionBus);
-  m_sessionBus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-  if (!m_sessionBus.waitForReadyRead(10000)) {
-    m_error = QStringLiteral("dbus-daemon did not start: %1").arg(m_sessionBus.errorString());
-    return false;
-  }
-  m_sessionAddress = QString::fromUtf8(m_sessionBus.readLine()).trimmed();
-  if (m_sessionAddress.isEmpty()) m_error = QStringLiteral("dbus-daemon gave no address");
+  m_sessionAddress = startSessionBusDaemon(m_sessionBus, m_folder.path(),
+                                           u"unix:path=" + m_folder.filePath(QStringLiteral("session-bus")));
+  if (m_sessionAddress.isEmpty())
+    m_error = QStringLiteral("dbus-daemon did not start a session bus: %1").arg(m_sessionBus.errorString());
   return !m_sessionAddress.isEmpty();
 }
 

@@ -1,4 +1,5 @@
 #include "isolated_environment.h"
+#include "session_bus_daemon.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,28 +37,8 @@ class SecretServiceSession {
 
   // A session bus without a keychain on it.
   bool startBus() {
-    const QString config = m_root.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // A bus of the session type that starts no service by itself: no service folders are named.
-    file.write(QStringLiteral("<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:dir=%1</listen>\n"
-                              "  <auth>EXTERNAL</auth>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                              "    <allow eavesdrop=\"true\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n")
-                   .arg(runtimeDir())
-                   .toUtf8());
-    file.close();
     m_bus = std::make_unique<QProcess>();
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address")});
-    if (!m_bus->waitForReadyRead(10000)) return false;
-    const QString address = QString::fromUtf8(m_bus->readLine()).trimmed();
+    const QString address = vantrel::test::startSessionBusDaemon(*m_bus, m_root.path(), u"unix:dir=" + runtimeDir());
     if (address.isEmpty()) return false;
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     return true;
