@@ -77,8 +77,10 @@ void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QLi
 
   const QDBusMessage state = call(kAccessible, QStringLiteral("GetState"), {});
   if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) return;
+  const QDBusArgument states = state.arguments().first().value<QDBusArgument>();
+  if (states.currentSignature() != QLatin1String("au")) return;
   QList<uint> bits;
-  state.arguments().first().value<QDBusArgument>() >> bits;
+  states >> bits;
   if (bits.isEmpty() || !(bits.first() & (1u << kStateShowing))) return;
 
   const QDBusMessage extents =
@@ -86,6 +88,7 @@ void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QLi
   if (extents.type() != QDBusMessage::ReplyMessage || extents.arguments().isEmpty()) return;
   int x = 0, y = 0, width = 0, height = 0;
   const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
+  if (box.currentSignature() != QLatin1String("(iiii)")) return;
   box.beginStructure();
   box >> x >> y >> width >> height;
   box.endStructure();
