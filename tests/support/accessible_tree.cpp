@@ -22,6 +22,8 @@ constexpr qsizetype kMaxControls = 4000;
 // AT-SPI's state bit for "shows on the screen": it and its parents are visible.
 constexpr uint kStateShowing = 25;
 constexpr uint kScreenCoordinates = 0;
+// Nothing clips a window but its own extents.
+const QRect kUnclipped(-100000, -100000, 200000, 200000);
 
 }  // namespace
 
@@ -119,7 +121,7 @@ QList<AccessibleControl> AccessibleTree::showing() {
     windows = childrenOf({m_program, kRootPath});
   }
   // The application itself has no place on the screen: its windows are where the reading starts.
-  for (const Node& window : windows) collect(window, QRect(-100000, -100000, 200000, 200000), 0, controls);
+  for (const Node& window : windows) collect(window, kUnclipped, 0, controls);
   return controls;
 }
 
@@ -128,23 +130,19 @@ std::optional<AccessibleControl> AccessibleTree::waitFor(const QString& name, co
   clock.start();
   std::optional<QRect> last;
   do {
-    std::optional<QRect> now;
-    AccessibleControl found;
-    for (const AccessibleControl& control : showing()) {
-      if (control.name == name && (role.isEmpty() || control.role == role) && !control.seen.isEmpty()) {
-        found = control;
-        now = control.seen;
-        break;
-      }
-    }
-    if (now && last == now) return found;
+    const QList<AccessibleControl> controls = showing();
+    const auto found = std::find_if(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
+      return control.name == name && (role.isEmpty() || control.role == role) && !control.seen.isEmpty();
+    });
+    const std::optional<QRect> now = found == controls.end() ? std::nullopt : std::optional(found->seen);
+    if (now && last == now) return *found;
     last = now;
     QThread::msleep(150);
   } while (clock.elapsed() < timeoutMs);
   return std::nullopt;
 }
 
-bool AccessibleTree::shows(const QString& name) {
+bool AccessibleTree::inViewNow(const QString& name) {
   const QList<AccessibleControl> controls = showing();
   return std::any_of(controls.begin(), controls.end(), [&name](const AccessibleControl& control) {
     return control.name == name && !control.seen.isEmpty();

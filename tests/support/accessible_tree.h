@@ -18,11 +18,11 @@ struct AccessibleControl {
   QRect seen;
 };
 
-// The accessibility tree of the one program on an AccessibilityBus, read over D-Bus as a screen reader reads it: the
-// program's own account of what its windows show, where, and under which names. Every reading asks the program
-// afresh; a program that is not on the bus yet, or was killed, shows nothing.
+// The accessibility tree of the one program on a DesktopBus's accessibility bus, read over D-Bus as a screen reader
+// reads it: the program's own account of what its windows show, where, and under which names. Every reading asks
+// the program afresh; a program that is not on the bus yet, or was killed, shows nothing.
 //
-//   AccessibleTree tree(bus.address());
+//   AccessibleTree tree(bus.accessibilityAddress());
 //   const auto start = tree.waitFor(QStringLiteral("Start Timer"), QStringLiteral("push button"));
 //   QVERIFY2(start, qPrintable(tree.describe()));
 //
@@ -39,8 +39,8 @@ class AccessibleTree {
   // The first control named `name` (of `role` when one is given) that can be seen, waiting up to `timeoutMs` for
   // one; once found, until it stays in one place for two readings, so that a slide or a scroll has ended.
   std::optional<AccessibleControl> waitFor(const QString& name, const QString& role = {}, int timeoutMs = 15000);
-  // Whether a control named `name` can be seen now.
-  bool shows(const QString& name);
+  // Whether a control named `name` can be seen now, without waiting.
+  bool inViewNow(const QString& name);
   // What shows, a control a line, for a failure's message.
   QString describe();
 

@@ -14,13 +14,6 @@ namespace {
 
 const QString kConnection = QStringLiteral("desktop-bus");
 
-void stop(QProcess& process) {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) process.kill();
-  process.waitForFinished(5000);
-}
-
 }  // namespace
 
 DesktopBus::DesktopBus() {
@@ -33,8 +26,8 @@ DesktopBus::DesktopBus() {
 
 DesktopBus::~DesktopBus() {
   // The launcher takes the accessibility bus down with it; it ends by itself once the session bus is gone.
-  stop(m_launcher);
-  stop(m_sessionBus);
+  endProgram(m_launcher);
+  endProgram(m_sessionBus);
 }
 
 bool DesktopBus::startSessionBus() {

@@ -81,12 +81,7 @@ void DevService::start(const Options& options) {
 }
 
 void DevService::stop() {
-  if (m_process.state() == QProcess::NotRunning) return;
-  m_process.terminate();
-  if (!m_process.waitForFinished(kStopTimeoutMs)) {
-    m_process.kill();
-    m_process.waitForFinished(kStopTimeoutMs);
-  }
+  endProgram(m_process, kStopTimeoutMs);
 }
 
 bool DevService::isRunning() const {

@@ -15,4 +15,15 @@ inline void endWithTheTest(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
+// Ends a program a test started as a session end would (SIGTERM), and kills it when it has not ended within
+// `graceMs`; returns once it is gone.
+inline void endProgram(QProcess& process, int graceMs = 5000) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(graceMs)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
 }  // namespace vantrel::test

@@ -32,12 +32,7 @@ XServerProcess::XServerProcess(const QString& program, const QStringList& argume
 }
 
 XServerProcess::~XServerProcess() {
-  if (m_server.state() == QProcess::NotRunning) return;
-  m_server.terminate();
-  if (!m_server.waitForFinished(10000)) {
-    m_server.kill();
-    m_server.waitForFinished(5000);
-  }
+  endProgram(m_server, 10000);
 }
 
 QProcessEnvironment XServerProcess::clientEnvironment() const {

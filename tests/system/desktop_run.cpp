@@ -53,11 +53,7 @@ QByteArray DesktopProgram::output() const {
 }
 
 QByteArray DesktopProgram::stop() {
-  if (m_process.state() != QProcess::NotRunning) {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) m_process.kill();
-    m_process.waitForFinished(5000);
-  }
+  endProgram(m_process);
   return output();
 }
 
@@ -267,7 +263,7 @@ bool walkThroughOnboarding(DesktopWindow& window) {
                                QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")}) {
     const QString grant = u"Grant " + title;
     // A card below the fold: scroll the list to its end.
-    if (!window.tree().shows(grant)) window.scrollDown(QStringLiteral("Permissions"), 15);
+    if (!window.tree().inViewNow(grant)) window.scrollDown(QStringLiteral("Permissions"), 15);
     if (!window.click(grant, control::kButton) || !window.shows(title + u" granted")) return false;
   }
   if (!window.click(QStringLiteral("Continue"), control::kButton)) return false;

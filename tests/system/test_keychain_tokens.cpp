@@ -1,3 +1,4 @@
+#include "ends_with_the_test.h"
 #include "isolated_environment.h"
 #include "session_bus_daemon.h"
 
@@ -47,8 +48,7 @@ class SecretServiceSession {
   // The bus goes, and the keychain daemon with it; what the keychain holds stays on disk.
   void stopBus() {
     if (!m_bus) return;
-    m_bus->terminate();
-    m_bus->waitForFinished(5000);
+    vantrel::test::endProgram(*m_bus);
     m_bus.reset();
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_noBus);
   }

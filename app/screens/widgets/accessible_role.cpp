@@ -24,11 +24,8 @@ void AccessibleRole::assign(QWidget* widget, QAccessible::Role role) {
 }
 
 void AccessibleRole::install() {
-  static const bool installed = [] {
-    QAccessible::installFactory(withAssignedRole);
-    return true;
-  }();
-  Q_UNUSED(installed);
+  // Qt keeps a factory once, however often it is installed.
+  QAccessible::installFactory(withAssignedRole);
 }
 
 }  // namespace vantrel
