@@ -1,5 +1,8 @@
 #include "project_picker.h"
 
+#include "screens/drop_down_panel.h"
+#include "screens/picker_scrim.h"
+#include "screens/project_row.h"
 #include "screens/widgets/accessible_role.h"
 #include "screens/widgets/clamped_text.h"
 #include "screens/widgets/icons.h"
@@ -15,12 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace vantrel {
 namespace {
@@ -31,116 +31,11 @@ constexpr int kArrowSize = 22;
 constexpr int kArrowRight = 12;
 constexpr int kDropGap = 6;
 constexpr int kPanelPadding = 8;
-constexpr int kRowRadius = 8;
-constexpr QColor kSelectedRow{0xFF, 0xFF, 0xFF, 0x12};
-constexpr QColor kHoveredRow{0xFF, 0xFF, 0xFF, 0x0A};
 
 const QString kSearchStyle = QStringLiteral(
     "QLineEdit { background: rgba(255, 255, 255, 13); border: 1px solid rgba(255, 255, 255, 26);"
     " border-radius: 8px; padding: 0 8px 0 2px; color: #FFFFFF; selection-background-color: #6133D1; }"
     "QLineEdit:focus { border-color: rgba(193, 177, 247, 140); }");
-
-// Calls back on a press: the scrim's way of closing the drop-down. It dims what lies under the open list, all
-// but the field it drops from, so that the list stands out from the clock half hidden behind it.
-class Scrim : public QWidget {
- public:
-  Scrim(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-  }
-
-  void setHole(const QRect& hole) {
-    if (hole == m_hole) return;
-    m_hole = hole;
-    update();
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    event->accept();
-    m_onTap();
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath dimmed;
-    dimmed.addRect(QRectF(rect()));
-    QPainterPath hole;
-    hole.addRoundedRect(QRectF(m_hole), kFieldRadius, kFieldRadius);
-    QColor shade = Theme::kBackground;
-    shade.setAlphaF(0.6);
-    painter.fillPath(dimmed.subtracted(hole), shade);
-  }
-
- private:
-  std::function<void()> m_onTap;
-  QRect m_hole;
-};
-
-// The raised surface the search field and the list sit on.
-class DropDownPanel : public QWidget {
- public:
-  explicit DropDownPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
- protected:
-  // Taps between the panel's parts stay on it rather than reaching the scrim below and closing it.
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void paintEvent(QPaintEvent*) override {
-    Theme::paintPanel(this, Theme::kSurface, QColor(0xFF, 0xFF, 0xFF, 0x24), kFieldRadius);
-  }
-};
-
-// One project in the list: its name and, for the selected one, a check mark on a lightly raised ground.
-class ProjectRow : public QWidget {
- public:
-  ProjectRow(const QString& name, bool selected, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), m_selected(selected), m_onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("projectRow"));
-    AccessibleRole::assign(this, QAccessible::ListItem);
-    setAccessibleName(name);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    auto* text = new ClampedText(name, 2, this);
-    text->setObjectName(QStringLiteral("projectRowName"));
-    text->setFont(Theme::font(14, selected ? QFont::DemiBold : QFont::Normal));
-    text->setColor(Theme::kText);
-    auto* check = new QLabel(Icons::glyph(Icon::Check), this);
-    check->setObjectName(QStringLiteral("projectRowCheck"));
-    check->setFont(Icons::font(18));
-    check->setFixedSize(18, 18);
-    check->setAlignment(Qt::AlignCenter);
-    Theme::setTextColor(check, Theme::kStatusGreen);
-    // Its room stays when it is hidden, so a name wraps the same in every row.
-    QSizePolicy policy = check->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    check->setSizePolicy(policy);
-    check->setVisible(selected);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 10, 10);
-    row->setSpacing(10);
-    row->addWidget(text, 1);
-    row->addWidget(check, 0, Qt::AlignVCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const bool hovered = underMouse();
-    if (!m_selected && !hovered) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_selected ? kSelectedRow : kHoveredRow);
-    painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_onTap();
-  }
-
- private:
-  bool m_selected;
-  std::function<void()> m_onTap;
-};
 
 QString nameOf(const Project& project) {
   const QString name = project.name.value_or(QString()).trimmed();
@@ -154,8 +49,9 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
       m_projects(projects),
       m_host(host),
       m_name(new ClampedText(QString(), 2, this)),
-      m_scrim(new Scrim([this] { setOpen(false); }, host)),
-      m_panel(new DropDownPanel(m_scrim)),
+      m_scrim(new PickerScrim(
+          kFieldRadius, [this] { setOpen(false); }, host)),
+      m_panel(new DropDownPanel(kFieldRadius, m_scrim)),
       m_search(new QLineEdit(m_panel)),
       m_spinnerBox(new QWidget(m_panel)),
       m_spinner(new Spinner(20, m_spinnerBox)),
@@ -356,7 +252,7 @@ void ProjectPicker::place() {
   QLayout* column = m_panel->layout();
   column->activate();
   const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->sizeHint().height();
-  static_cast<Scrim*>(m_scrim.data())->setHole(QRect(mapTo(m_host, QPoint(0, 0)), size()));
+  m_scrim->setHole(QRect(mapTo(m_host, QPoint(0, 0)), size()));
   const QPoint origin = mapTo(m_host, QPoint(0, this->height() + kDropGap));
   m_panel->setGeometry(origin.x(), origin.y(), width, height);
 }

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vantrel {
 
 class ClampedText;
+class PickerScrim;
 class Spinner;
 class AssignedProjects;
 
@@ -79,7 +80,7 @@ class ProjectPicker : public QWidget {
 
   ClampedText* m_name;
   // Covers the host while the drop-down is open and takes the taps outside it.
-  QPointer<QWidget> m_scrim;
+  QPointer<PickerScrim> m_scrim;
   QWidget* m_panel;
   QLineEdit* m_search;
   QWidget* m_spinnerBox;
