@@ -52,8 +52,14 @@ ActivityWindow InputMonitorService::closeWindow(std::optional<QString> activeApp
   window.mouseScrolls = m_mouseScrolls;
   window.mouseMovements = m_mouseMovements;
   window.activityPercent = activityPercent(window);
+  // Where the desktop tells only whether the user was active, the counts stay zero and the share of the window's
+  // seconds with input is the activity; counts are never made up from it.
+  const bool counted = window.keyboardStrokes || window.mouseClicks || window.mouseScrolls || window.mouseMovements;
+  if (!counted && m_activeSeconds > 0) {
+    window.activityPercent = activeTimePercent(m_activeSeconds, window.windowStart.secsTo(window.windowEnd));
+  }
   m_windowStart = window.windowEnd;
-  m_keyboardStrokes = m_mouseClicks = m_mouseScrolls = m_mouseMovements = 0;
+  m_keyboardStrokes = m_mouseClicks = m_mouseScrolls = m_mouseMovements = m_activeSeconds = 0;
   return window;
 }
 
@@ -65,9 +71,14 @@ qint64 InputMonitorService::activityPercent(const ActivityWindow& window) {
   return qint64(std::round(std::clamp(total / 600.0 * 100.0, 0.0, 100.0)));
 }
 
+qint64 InputMonitorService::activeTimePercent(qint64 activeSeconds, qint64 windowSeconds) {
+  if (activeSeconds <= 0 || windowSeconds <= 0) return 0;
+  return qint64(std::round(std::clamp(double(activeSeconds) / double(windowSeconds) * 100.0, 0.0, 100.0)));
+}
+
 void InputMonitorService::resetWindow() {
   m_windowStart = m_clock.now();
-  m_keyboardStrokes = m_mouseClicks = m_mouseScrolls = m_mouseMovements = 0;
+  m_keyboardStrokes = m_mouseClicks = m_mouseScrolls = m_mouseMovements = m_activeSeconds = 0;
 }
 
 void InputMonitorService::addCounts(const channels::ChannelValue& event) {
@@ -81,6 +92,7 @@ void InputMonitorService::addCounts(const channels::ChannelValue& event) {
   m_mouseClicks = saturatingAdd(m_mouseClicks, count("mouseClicks"));
   m_mouseScrolls = saturatingAdd(m_mouseScrolls, count("mouseScrolls"));
   m_mouseMovements = saturatingAdd(m_mouseMovements, count("mouseMovements"));
+  m_activeSeconds = saturatingAdd(m_activeSeconds, std::max<qint64>(count("activeSeconds"), 0));
 }
 
 void InputMonitorService::streamRefused(const channels::ChannelError& error) {

@@ -15,7 +15,9 @@ namespace vantrel {
 class Clock;
 
 // Adds up the input counts the native side streams while a session runs, and cuts them into activity windows. Only
-// counts arrive here: what was typed or where the pointer went never leaves the native side.
+// counts arrive here: what was typed or where the pointer went never leaves the native side. A desktop that lets
+// no program count input (Wayland) may still say in which seconds the user was active: those arrive as
+// "activeSeconds", with no counts.
 class InputMonitorService : public QObject {
   Q_OBJECT
 
@@ -35,6 +37,8 @@ class InputMonitorService : public QObject {
 
   // 600 counted inputs or more in a window are full activity, whatever the window's length.
   static qint64 activityPercent(const ActivityWindow& window);
+  // Where only active time is known: the share of the window's seconds in which the user was active.
+  static qint64 activeTimePercent(qint64 activeSeconds, qint64 windowSeconds);
 
  signals:
   // The desktop session cannot count input at all (no display, no rights): the user must be told.
@@ -53,6 +57,7 @@ class InputMonitorService : public QObject {
   qint64 m_mouseClicks = 0;
   qint64 m_mouseScrolls = 0;
   qint64 m_mouseMovements = 0;
+  qint64 m_activeSeconds = 0;
   bool m_refused = false;
 };
 

@@ -105,6 +105,42 @@ class TestSamplingServices : public QObject {
     QCOMPARE(native.listenCount(), 2);  // already listening
   }
 
+  // A desktop that tells only when the user was active: the window's share of active seconds, and no counts.
+  void activeTimeIsTheActivityWhereNothingIsCounted_data() {
+    QTest::addColumn<QList<qint64>>("activeSeconds");
+    QTest::addColumn<qint64>("keys");
+    QTest::addColumn<qint64>("percent");
+    QTest::newRow("a quarter of the window") << QList<qint64>(150, 1) << 0LL << 25LL;
+    QTest::newRow("every second") << QList<qint64>(600, 1) << 0LL << 100LL;
+    QTest::newRow("more seconds than the window has") << QList<qint64>{900, 900} << 0LL << 100LL;
+    QTest::newRow("negative seconds are none") << QList<qint64>{-300, 60} << 0LL << 10LL;
+    QTest::newRow("counts, where there are any, decide") << QList<qint64>{300} << 300LL << 50LL;
+    QTest::newRow("never active") << QList<qint64>{} << 0LL << 0LL;
+  }
+  void activeTimeIsTheActivityWhereNothingIsCounted() {
+    QFETCH(QList<qint64>, activeSeconds);
+    QFETCH(qint64, keys);
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    InputMonitorService monitor(messenger, time);
+    monitor.startMonitoring();
+    for (qint64 seconds : activeSeconds) {
+      native.sendEvent(
+          channels::ChannelValue(channels::ChannelValue::Map{{"activeSeconds", channels::ChannelValue(seconds)}}));
+    }
+    if (keys) native.sendCounts({.keyboardStrokes = keys});
+    time.advance(600s);
+
+    const ActivityWindow window = monitor.closeWindow(std::nullopt);
+    QTEST(window.activityPercent, "percent");
+    QCOMPARE(window.keyboardStrokes, keys);
+    QCOMPARE(window.mouseClicks + window.mouseScrolls + window.mouseMovements, 0);
+    // The next window starts from nothing.
+    time.advance(600s);
+    QCOMPARE(monitor.closeWindow(std::nullopt).activityPercent, 0);
+  }
+
   void countsFromOutsideNeverOverflow() {
     VirtualTime time;
     channels::Messenger messenger;

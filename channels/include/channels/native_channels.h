@@ -4,7 +4,8 @@ namespace vantrel::channels {
 
 // The channels the program's native side serves, and what both ends agree on beyond the channel protocol.
 struct NativeChannels {
-  // Event channel: counts of keyboard and mouse input, one event a second while anything was counted.
+  // Event channel: counts of keyboard and mouse input, one event a second while anything was counted. Where the
+  // desktop tells only whether the user was active, "activeSeconds" and no counts.
   static constexpr const char* input = "com.vantrel.input";
   // Method channel "capture": one PNG per monitor.
   static constexpr const char* screenshot = "com.vantrel.screenshot";
