@@ -7,6 +7,7 @@ class Clock;
 class ConnectivityService;
 class OfflineRecorder;
 class PermissionProvider;
+class RecordingLimits;
 class AssignedProjects;
 class SamplingOutbox;
 class SessionSampler;
@@ -38,6 +39,8 @@ struct AppContext {
   SyncManager& sync;
   // The main window's shapes, for the screens that give it another one.
   TrayService& tray;
+  // What this desktop does not let the app record.
+  RecordingLimits& recordingLimits;
 };
 
 }  // namespace vantrel

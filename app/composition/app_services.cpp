@@ -45,10 +45,19 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_inputMonitor(ports.messenger, ports.clock),
       m_activeApps(ports.messenger, ports.timers),
       m_screenshots(ports.messenger, ports.paths, ports.clock, ports.timers),
+      m_recordingLimits(ports.messenger, ports.timers),
       m_timezone(ports.deviceInfo, ports.clock),
       m_offlineStore(m_storage, ports.clock),
       m_recorder(m_offlineStore, m_timezone, ports.clock),
-      m_tray(ports.trayIcon, ports.windowControl) {}
+      m_tray(ports.trayIcon, ports.windowControl) {
+  // A channel that finds it cannot work on this desktop says so in its own words; they are the notice.
+  using What = RecordingLimits::What;
+  RecordingLimits& limits = m_recordingLimits;
+  QObject::connect(&m_inputMonitor, &InputMonitorService::unavailable, &m_recordingLimits,
+                   [&limits](const QString& notice) { limits.refused(What::Activity, notice); });
+  QObject::connect(&m_screenshots, &ScreenshotService::unavailable, &m_recordingLimits,
+                   [&limits](const QString& notice) { limits.refused(What::Screenshots, notice); });
+}
 
 AppServices::~AppServices() = default;
 
@@ -72,9 +81,9 @@ AppContext& AppServices::createStateHolders() {
   m_permissions = std::make_unique<PermissionProvider>(m_permissionService);
   m_projects = std::make_unique<AssignedProjects>(m_locator.get<ProjectsApi>(), m_connectivity, m_storage);
   m_outbox = std::make_unique<SamplingOutbox>(m_storage, m_ports.clock, m_ports.timers, trackingApi);
-  m_sampler = std::make_unique<SessionSampler>(SessionSampler::Deps{m_inputMonitor, m_activeApps, m_screenshots,
-                                                                    m_timezone, m_locator.get<UserService>(), *m_outbox,
-                                                                    m_recorder, m_ports.clock, m_ports.timers});
+  m_sampler = std::make_unique<SessionSampler>(
+      SessionSampler::Deps{m_inputMonitor, m_activeApps, m_screenshots, m_timezone, m_locator.get<UserService>(),
+                           *m_outbox, m_recorder, m_recordingLimits, m_ports.clock, m_ports.timers});
   m_unended = std::make_unique<UnendedSession>(trackingApi);
   m_tracker = std::make_unique<TrackerProvider>(
       TrackerProvider::Deps{trackingApi, m_storage, m_connectivity, sync, *m_projects, *m_sampler, m_recorder,
@@ -85,7 +94,7 @@ AppContext& AppServices::createStateHolders() {
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
                                  *m_permissions, *m_tracker, *m_projects, *m_sampler, *m_outbox, m_recorder, *m_unended,
-                                 *m_auth, *m_user, sync, m_tray});
+                                 *m_auth, *m_user, sync, m_tray, m_recordingLimits});
   return *m_context;
 }
 

@@ -15,6 +15,7 @@
 #include "tracking/input_monitor_service.h"
 #include "tracking/offline_recorder.h"
 #include "tracking/offline_session_store.h"
+#include "tracking/recording_limits.h"
 #include "tracking/screenshot_service.h"
 
 #include <QProcessEnvironment>
@@ -113,6 +114,7 @@ class AppServices {
   InputMonitorService m_inputMonitor;
   ActiveAppService m_activeApps;
   ScreenshotService m_screenshots;
+  RecordingLimits m_recordingLimits;
   DeviceTimezone m_timezone;
   // The app's one store of sessions kept offline, shared by the recording and the replay.
   OfflineSessionStore m_offlineStore;

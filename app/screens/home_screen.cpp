@@ -25,6 +25,7 @@
 #include "sync_progress_card.h"
 #include "tracking/assigned_projects.h"
 #include "tracking/offline_recorder.h"
+#include "tracking/recording_limits.h"
 #include "tracking/sampling_outbox.h"
 #include "tracking/session_sampler.h"
 #include "tracking/session_texts.h"
@@ -170,6 +171,8 @@ HomeScreen::HomeScreen(Navigator& navigator)
   session->addSpacing(18);
   session->addWidget(m_screenshotPanel);
   session->addStretch(1);
+  // Apart from the screenshot panel when the room left is small.
+  session->addSpacing(10);
   session->addWidget(m_noProjects);
   session->addWidget(m_recordingUnavailable);
   session->addSpacing(14);
@@ -213,6 +216,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
   connect(&context().outbox, &SamplingOutbox::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().unended, &UnendedSession::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().recorder, &OfflineRecorder::changed, this, &HomeScreen::renderWhenSeen);
+  connect(&context().recordingLimits, &RecordingLimits::changed, this, &HomeScreen::renderWhenSeen);
   connect(&context().outbox, &SamplingOutbox::closingRefused, this, &HomeScreen::showMessage);
   render();
 }
@@ -225,6 +229,7 @@ void HomeScreen::onFirstFrame() {
   startDetached(context().projects.fetch(), kTag);
   context().tracker.offerLeftSession();
   startDetached(context().tracker.trySync(), kTag);
+  startDetached(context().recordingLimits.refresh(), kTag);
 }
 
 void HomeScreen::endUnendedSession() {
@@ -298,9 +303,11 @@ void HomeScreen::render() {
     // A list that failed to load is no sign that none is assigned: the open drop-down says what went wrong.
     m_noProjects->setVisible(status == TimerStatus::idle && projects.isLoaded() && projects.isEmpty() &&
                              !projects.loadError());
-    m_recordingUnavailable->setVisible(sampler.recordingUnavailable());
+    const RecordingLimits& limits = context().recordingLimits;
     // The notice takes the place of a screenshot panel that would only ever stay empty.
-    m_screenshotPanel->setVisible(running && !(sampler.recordingUnavailable() && !latest));
+    const bool panelShown = running && !(limits.isOff(RecordingLimits::What::Screenshots) && !latest);
+    m_screenshotPanel->setVisible(panelShown);
+    m_recordingUnavailable->showLimits(limits.limits(), panelShown);
     const std::optional<Project>& selected = projects.selected();
     m_actions->setStartState(selected && selected->id && !selected->id->isEmpty(), tracker.isStarting());
   }

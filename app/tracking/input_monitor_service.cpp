@@ -100,7 +100,7 @@ void InputMonitorService::streamRefused(const channels::ChannelError& error) {
   if (error.code == EventStream::kNotImplementedCode) return;
   if (error.code == channels::NativeChannels::unavailableCode) {
     m_refused = true;
-    emit unavailable();
+    emit unavailable(QString::fromStdString(error.message));
     return;
   }
   log(kTag, u"input event stream error: " % QString::fromStdString(error.describe()));

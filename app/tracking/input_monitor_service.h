@@ -41,8 +41,9 @@ class InputMonitorService : public QObject {
   static qint64 activeTimePercent(qint64 activeSeconds, qint64 windowSeconds);
 
  signals:
-  // The desktop session cannot count input at all (no display, no rights): the user must be told.
-  void unavailable();
+  // The desktop session cannot count input at all (no display, no rights): the user must be told, in the native
+  // side's words.
+  void unavailable(QString notice);
 
  private:
   void resetWindow();

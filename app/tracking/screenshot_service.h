@@ -36,7 +36,7 @@ class ScreenshotService : public QObject {
 
  signals:
   // The desktop session cannot take screenshots at all (no display, no rights): the user must be told.
-  void unavailable();
+  void unavailable(QString notice);
 
  private:
   QStringList existingCapturedFiles(const channels::ChannelValue& answer) const;

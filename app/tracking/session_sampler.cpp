@@ -10,6 +10,7 @@
 #include "device_timezone.h"
 #include "input_monitor_service.h"
 #include "offline_recorder.h"
+#include "recording_limits.h"
 #include "sampling_outbox.h"
 #include "screenshot_folder.h"
 #include "screenshot_service.h"
@@ -27,8 +28,6 @@ const QString kTag = QStringLiteral("TrackerProvider");
 }  // namespace
 
 SessionSampler::SessionSampler(Deps deps, QObject* parent) : QObject(parent), m_deps(deps) {
-  connect(&m_deps.inputMonitor, &InputMonitorService::unavailable, this, &SessionSampler::recordingRefused);
-  connect(&m_deps.screenshots, &ScreenshotService::unavailable, this, &SessionSampler::recordingRefused);
   connect(&m_deps.outbox, &SamplingOutbox::screenshotTaken, this, &SessionSampler::screenshotTaken);
 }
 
@@ -59,6 +58,8 @@ void SessionSampler::startStretch(std::optional<QString> timeLogId) {
   m_running = true;
   m_timeLogId = std::move(timeLogId);
   m_deps.inputMonitor.startMonitoring();
+  // What the desktop allows may have changed since the app started (a permission given or taken back).
+  startDetached(m_deps.limits.refresh(), kTag);
   startTick();
   m_schedule = m_deps.timers.periodic(m_interval, [this] { startTick(); });
 }
@@ -153,12 +154,6 @@ void SessionSampler::screenshotTaken(const QString& file) {
     return;
   }
   m_deps.screenshots.folder().remove(file);
-}
-
-void SessionSampler::recordingRefused() {
-  if (m_recordingUnavailable) return;
-  m_recordingUnavailable = true;
-  emit changed();
 }
 
 }  // namespace vantrel

@@ -17,6 +17,7 @@ class Clock;
 class DeviceTimezone;
 class InputMonitorService;
 class OfflineRecorder;
+class RecordingLimits;
 class SamplingOutbox;
 class ScreenshotService;
 class TimerHandle;
@@ -40,6 +41,7 @@ class SessionSampler : public QObject {
     UserService& userService;
     SamplingOutbox& outbox;
     OfflineRecorder& recorder;
+    RecordingLimits& limits;
     const Clock& clock;
     Timers& timers;
   };
@@ -66,8 +68,6 @@ class SessionSampler : public QObject {
 
   const QStringList& screenshots() const { return m_screenshots; }
   const std::optional<QDateTime>& lastScreenshotAt() const { return m_lastScreenshotAt; }
-  // Set for the rest of the run once the desktop session refused to let input be counted or the screen be captured.
-  bool recordingUnavailable() const { return m_recordingUnavailable; }
 
  signals:
   void changed();
@@ -79,7 +79,6 @@ class SessionSampler : public QObject {
   QCoro::Task<> keepScreenshots(QStringList files, std::optional<QString> timeLogId, std::optional<QString> activeApp);
   // The preview keeps showing the latest capture; an earlier one's files go once the service has them.
   void screenshotTaken(const QString& file);
-  void recordingRefused();
 
   Deps m_deps;
   Seconds m_interval = kDefaultScreenshotInterval;
@@ -93,7 +92,6 @@ class SessionSampler : public QObject {
   QSet<QString> m_latestCapture;
   // Files of the latest capture that the service has: they go when the next capture replaces them on the preview.
   QSet<QString> m_latestTaken;
-  bool m_recordingUnavailable = false;
 };
 
 }  // namespace vantrel

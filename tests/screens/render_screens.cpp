@@ -562,10 +562,25 @@ int main(int argc, char** argv) {
       }));
   renderer.render(QStringLiteral("home_recording_unavailable"), homeLook(true, [](Scene& s) {
                     auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
-                    native->listenError = channels::ChannelError{"unavailable", "no X11 display", {}};
-                    native->captureError = native->listenError;
+                    native->listenError = channels::ChannelError{
+                        "unavailable", "Activity can't be counted in this session: no X11 display", {}};
+                    native->captureError = channels::ChannelError{
+                        "unavailable", "Screenshots can't be taken in this session: no X11 display", {}};
                     startSession(s);
-                    waitUntil([&s] { return s.app.context.sampler.recordingUnavailable(); }, "the notice");
+                    waitUntil([&s] { return s.app.context.recordingLimits.limits().size() == 2; }, "the notice");
+                    s.cleanup = [native] {};
+                  }));
+  // A wlroots desktop without access to the input devices: activity is active time only.
+  renderer.render(QStringLiteral("home_recording_limited"), homeLook(true, [](Scene& s) {
+                    using Value = channels::ChannelValue;
+                    auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
+                    native->limits = Value(Value::List{Value(Value::Map{
+                        {"what", Value("activity")},
+                        {"off", Value(false)},
+                        {"notice", Value("Activity is active time only: sway doesn't let apps count keys and "
+                                         "clicks, so they show as 0.")}})});
+                    startSession(s);
+                    waitUntil([&s] { return !s.app.context.recordingLimits.limits().isEmpty(); }, "the notice");
                     s.cleanup = [native] {};
                   }));
   renderer.render(QStringLiteral("home_uploads_waiting"), homeLook(true, [](Scene& s) {

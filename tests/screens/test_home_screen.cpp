@@ -744,6 +744,53 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(home.tracker().status(), TimerStatus::active);
     QVERIFY(home.shows(home.actions()->findChild<AppButton*>(QStringLiteral("pauseButton"))));
   }
+
+  // What the native side says this desktop withholds: named in the notice's title, said in full before a session,
+  // and by its title alone beside the screenshot panel.
+  void theNoticeNamesWhatThisDesktopWithholds_data() {
+    QTest::addColumn<QStringList>("limits");  // "<what> <off 0|1> <notice>"
+    QTest::addColumn<QString>("title");
+    QTest::newRow("activity as active time")
+        << QStringList{"activity 0 Only active time here."} << "Activity is measured as active time only";
+    QTest::newRow("no app names") << QStringList{"activeApp 1 GNOME hides it."}
+                                  << "Apps in use can't be named on this desktop";
+    QTest::newRow("screenshots off") << QStringList{"screenshots 1 No capture here."}
+                                     << "Screenshots can't be taken on this desktop";
+    QTest::newRow("two of them") << QStringList{"activity 0 Only active time here.", "activeApp 1 GNOME hides it."}
+                                 << "This desktop limits what Vantrel records";
+  }
+  void theNoticeNamesWhatThisDesktopWithholds() {
+    QFETCH(QStringList, limits);
+    QFETCH(QString, title);
+    Home& home = *m_home;
+    FakeNativeSide native(home.app.messenger);
+    channels::ChannelValue::List told;
+    QStringList notices;
+    for (const QString& limit : limits) {
+      const QStringList parts = limit.split(u' ');
+      notices << parts.mid(2).join(u' ');
+      told.emplace_back(channels::ChannelValue::Map{{"what", channels::ChannelValue(parts[0].toStdString())},
+                                                    {"off", channels::ChannelValue(parts[1] == u"1")},
+                                                    {"notice", channels::ChannelValue(notices.last().toStdString())}});
+    }
+    native.limits = channels::ChannelValue(std::move(told));
+    QVERIFY(home.open());
+    RecordingUnavailableNotice* notice = home.screen()->recordingUnavailableNotice();
+    const auto text = [notice] { return notice->findChild<Paragraph*>(QStringLiteral("recordingUnavailableText")); };
+    QTRY_VERIFY_WITH_TIMEOUT(home.shows(notice), kWait);
+    QCOMPARE(notice->findChild<QLabel*>(QStringLiteral("recordingUnavailableTitle"))->text(), title);
+    QVERIFY(home.shows(text()));
+    for (const QString& said : notices) QVERIFY2(text()->text().contains(said), qPrintable(text()->text()));
+
+    home.choose(kSeedNames.first());
+    tap(home.actions()->findChild<AppButton*>(QStringLiteral("startTimerButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(home.shows(home.screen()->findChild<QWidget*>(QStringLiteral("latestScreenshotPanel"))),
+                             kWait);
+    QVERIFY(home.shows(notice));
+    QVERIFY(!home.shows(text()));
+    for (const QString& said : notices) QVERIFY(notice->accessibleDescription().contains(said));
+    QCOMPARE(native.limitsAsked(), 2);  // when the screen came, and again as the session started
+  }
 };
 
 QTEST_MAIN(TestHomeScreen)

@@ -16,6 +16,7 @@ const QByteArray kTinyPng = QByteArray::fromBase64(
 FakeNativeSide::FakeNativeSide(channels::Messenger& messenger)
     : m_system(messenger, channels::NativeChannels::system),
       m_screenshot(messenger, channels::NativeChannels::screenshot),
+      m_recording(messenger, channels::NativeChannels::recording),
       m_input(messenger, channels::NativeChannels::input) {
   m_system.setMethodCallHandler([this](const channels::MethodCall& call, channels::MethodResult result) {
     if (call.method != "getActiveApp") return result.notImplemented();
@@ -36,6 +37,11 @@ FakeNativeSide::FakeNativeSide(channels::Messenger& messenger)
       return;
     }
     answerCapture(m_bases.last(), result);
+  });
+  m_recording.setMethodCallHandler([this](const channels::MethodCall& call, channels::MethodResult result) {
+    if (call.method != "getLimits" || !limits) return result.notImplemented();
+    ++m_limitsAsked;
+    result.success(*limits);
   });
   m_input.setStreamHandler(
       {.onListen = [this](const channels::ChannelValue&,

@@ -51,6 +51,11 @@ class FakeNativeSide {
   const QStringList& captureBases() const { return m_bases; }
   void releaseCaptures();
 
+  // --- "getLimits" on "com.vantrel.recording": this answer; none answers "not implemented", as on a platform
+  // that has nothing to tell.
+  std::optional<channels::ChannelValue> limits;
+  int limitsAsked() const { return m_limitsAsked; }
+
   // --- "com.vantrel.input": `listenError` refuses the next listens.
   std::optional<channels::ChannelError> listenError;
   bool isListening() const { return m_sink != nullptr; }
@@ -67,12 +72,14 @@ class FakeNativeSide {
 
   channels::MethodChannel m_system;
   channels::MethodChannel m_screenshot;
+  channels::MethodChannel m_recording;
   channels::EventChannel m_input;
   std::unique_ptr<channels::EventSink> m_sink;
   QList<HeldCapture> m_held;
   QStringList m_bases;
   int m_captures = 0;
   int m_listens = 0;
+  int m_limitsAsked = 0;
 };
 
 }  // namespace vantrel::test

@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
+#include "tracking/recording_limits.h"
 #include "tracking/session_texts.h"
 #include "tracking/tracker_provider.h"
 
@@ -162,7 +163,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(int(sampler().screenshots().size()), listed);
     if (listed == 1) QVERIFY(logs.contains(QStringLiteral("Captured screenshot 1/1: ")));
     QCOMPARE(sampler().lastScreenshotAt().has_value(), listed > 0);
-    QVERIFY(!sampler().recordingUnavailable());
+    QVERIFY(m_app->context.recordingLimits.limits().isEmpty());
   }
 
   // The capture was asked for while the session ran; its answer comes after the user acted.
@@ -509,7 +510,12 @@ class TestCaptureSchedule : public DevServiceSuite {
     if (input) m_native->listenError = refusal;
     if (capture) m_native->captureError = refusal;
     startSession();
-    QTRY_VERIFY_WITH_TIMEOUT(sampler().recordingUnavailable(), 10000);
+    using What = RecordingLimits::What;
+    const What refused = input ? What::Activity : What::Screenshots;
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->context.recordingLimits.isOff(refused), 10000);
+    // In the native side's words, and only what was refused.
+    QCOMPARE(m_app->context.recordingLimits.limits().size(), 1);
+    QCOMPARE(m_app->context.recordingLimits.find(refused)->notice, QStringLiteral("no X11 display"));
     QCOMPARE(tracker().status(), TimerStatus::active);  // the time is still tracked
     advanceTo(600s, 2);
     waitUntilAnswered();

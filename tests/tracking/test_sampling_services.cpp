@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "tracking/device_timezone.h"
 #include "tracking/input_monitor_service.h"
+#include "tracking/recording_limits.h"
 #include "tracking/screenshot_service.h"
 #include "virtual_time.h"
 
@@ -141,6 +142,77 @@ class TestSamplingServices : public QObject {
     QCOMPARE(monitor.closeWindow(std::nullopt).activityPercent, 0);
   }
 
+  // What the native side tells of this desktop's limits, read as hostile input: only known kinds with a notice count.
+  void theLimitsAreReadFromTheNativeSide_data() {
+    using Value = channels::ChannelValue;
+    using Map = channels::ChannelValue::Map;
+    using List = channels::ChannelValue::List;
+    QTest::addColumn<std::optional<Value>>("answer");
+    QTest::addColumn<QStringList>("read");  // "<what index> <off> <notice>"
+    const Value activity(
+        Map{{"what", Value("activity")}, {"off", Value(false)}, {"notice", Value(" Active time only ")}});
+    const Value apps(Map{{"what", Value("activeApp")}, {"off", Value(true)}, {"notice", Value("GNOME hides it")}});
+    QTest::newRow("a platform without the question") << std::optional<Value>() << QStringList();
+    QTest::newRow("nothing withheld") << std::optional(Value(List{})) << QStringList();
+    QTest::newRow("given in another order, kept in one")
+        << std::optional(Value(List{apps, activity})) << QStringList{"1 0 Active time only", "2 1 GNOME hides it"};
+    QTest::newRow("not a list") << std::optional(Value(Map{{"what", Value("activity")}})) << QStringList();
+    QTest::newRow("unknown kinds, missing or empty notices, off of another type")
+        << std::optional(
+               Value(List{Value(Map{{"what", Value("microphone")}, {"off", Value(true)}, {"notice", Value("x")}}),
+                          Value(Map{{"what", Value("screenshots")}, {"off", Value(true)}}),
+                          Value(Map{{"what", Value("screenshots")}, {"off", Value(true)}, {"notice", Value("  ")}}),
+                          Value(Map{{"what", Value("screenshots")}, {"off", Value("yes")}, {"notice", Value("x")}}),
+                          Value("screenshots"), activity}))
+        << QStringList{"1 0 Active time only"};
+    QTest::newRow("a notice is cut to a notice's length")
+        << std::optional(Value(List{Value(
+               Map{{"what", Value("screenshots")}, {"off", Value(true)}, {"notice", Value(std::string(5000, 'n'))}})}))
+        << QStringList{"0 1 " + QString(400, u'n')};
+  }
+  void theLimitsAreReadFromTheNativeSide() {
+    QFETCH(std::optional<channels::ChannelValue>, answer);
+    QFETCH(QStringList, read);
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    native.limits = answer;
+    RecordingLimits limits(messenger, time);
+    awaitTask(limits.refresh());
+    QStringList seen;
+    for (const RecordingLimits::Limit& limit : limits.limits()) {
+      seen << QString::number(int(limit.what)) + u' ' + QString::number(limit.off) + u' ' + limit.notice;
+    }
+    QCOMPARE(seen, read);
+  }
+
+  // A channel's refusal is the latest word on its kind, over what the native side told at start.
+  void aRefusalTellsAtOnceAndOnce() {
+    VirtualTime time;
+    channels::Messenger messenger;
+    FakeNativeSide native(messenger);
+    native.limits = channels::ChannelValue(channels::ChannelValue::List{
+        channels::ChannelValue(channels::ChannelValue::Map{{"what", channels::ChannelValue("screenshots")},
+                                                           {"off", channels::ChannelValue(false)},
+                                                           {"notice", channels::ChannelValue("One monitor only")}})});
+    RecordingLimits limits(messenger, time);
+    int changes = 0;
+    connect(&limits, &RecordingLimits::changed, this, [&changes] { ++changes; });
+    awaitTask(limits.refresh());
+    awaitTask(limits.refresh());
+    QCOMPARE(changes, 1);
+    QVERIFY(!limits.isOff(RecordingLimits::What::Screenshots));
+
+    limits.refused(RecordingLimits::What::Screenshots, QStringLiteral("Screen sharing was not allowed"));
+    limits.refused(RecordingLimits::What::Screenshots, QStringLiteral("Screen sharing was not allowed"));
+    QCOMPARE(changes, 2);
+    QVERIFY(limits.isOff(RecordingLimits::What::Screenshots));
+    QCOMPARE(limits.limits().size(), 1);
+    QCOMPARE(limits.limits().first().notice, QStringLiteral("Screen sharing was not allowed"));
+    awaitTask(limits.refresh());
+    QVERIFY(limits.isOff(RecordingLimits::What::Screenshots));
+  }
+
   void countsFromOutsideNeverOverflow() {
     VirtualTime time;
     channels::Messenger messenger;
@@ -172,9 +244,14 @@ class TestSamplingServices : public QObject {
     InputMonitorService monitor(messenger, time);
     LogCapture logs;
     int told = 0;
-    connect(&monitor, &InputMonitorService::unavailable, this, [&told] { ++told; });
+    QString notice;
+    connect(&monitor, &InputMonitorService::unavailable, this, [&told, &notice](const QString& words) {
+      ++told;
+      notice = words;
+    });
     monitor.startMonitoring();
     QCOMPARE(told, unavailable ? 1 : 0);
+    QCOMPARE(notice, unavailable ? QStringLiteral("cannot count") : QString());
     QCOMPARE(monitor.canCount(), !unavailable);
     QCOMPARE(logs.contains(QStringLiteral("input event stream error: ")), logged);
     QCOMPARE(monitor.closeWindow(std::nullopt).keyboardStrokes, 0);

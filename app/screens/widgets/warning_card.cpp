@@ -15,7 +15,11 @@ constexpr QColor kBorder{0xF5, 0x9E, 0x31, 0x66};  // amber at 40 %
 }  // namespace
 
 WarningCard::WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent)
-    : QWidget(parent), m_body(new Paragraph(text, this)), m_titleRow(new QHBoxLayout), m_column(new QVBoxLayout(this)) {
+    : QWidget(parent),
+      m_heading(new QLabel(title, this)),
+      m_body(new Paragraph(text, this)),
+      m_titleRow(new QHBoxLayout),
+      m_column(new QVBoxLayout(this)) {
   setObjectName(name);
   setAttribute(Qt::WA_TranslucentBackground);
 
@@ -26,11 +30,10 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   icon->setAlignment(Qt::AlignCenter);
   Theme::setTextColor(icon, Theme::kAmber);
 
-  auto* heading = new QLabel(title, this);
-  heading->setObjectName(name + u"Title");
-  heading->setFont(Theme::font(14, QFont::DemiBold));
-  heading->setWordWrap(true);
-  Theme::setTextColor(heading, Theme::kText);
+  m_heading->setObjectName(name + u"Title");
+  m_heading->setFont(Theme::font(14, QFont::DemiBold));
+  m_heading->setWordWrap(true);
+  Theme::setTextColor(m_heading, Theme::kText);
   m_body->setObjectName(name + u"Text");
   m_body->setFont(Theme::font(12));
   m_body->setColor(Theme::kSecondaryText);
@@ -38,7 +41,7 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   m_body->setAlignment(Qt::AlignLeft);
 
   m_titleRow->setSpacing(8);
-  m_titleRow->addWidget(heading, 1);
+  m_titleRow->addWidget(m_heading, 1);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addLayout(m_titleRow);
@@ -52,7 +55,13 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   m_column->addLayout(row);
 }
 
+void WarningCard::setTitle(const QString& title) {
+  if (title != m_heading->text()) m_heading->setText(title);
+}
+
 void WarningCard::setText(const QString& text) {
+  // A card of a title alone takes no room for an empty text.
+  m_body->setVisible(!text.isEmpty());
   if (text != m_body->text()) m_body->setText(text);
 }
 

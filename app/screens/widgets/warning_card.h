@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ class WarningCard : public QWidget {
  public:
   WarningCard(const QString& name, const QString& title, const QString& text, QWidget* parent = nullptr);
 
+  void setTitle(const QString& title);
+  // An empty text leaves the title alone.
   void setText(const QString& text);
   // At the right end of the title row.
   void addToTitleRow(QWidget* widget);
@@ -26,6 +29,7 @@ class WarningCard : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QLabel* m_heading;
   Paragraph* m_body;
   QHBoxLayout* m_titleRow;
   QVBoxLayout* m_column;
