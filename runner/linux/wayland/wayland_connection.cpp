@@ -1,0 +1,79 @@
+#include "wayland/wayland_connection.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+
+#include <wayland-client.h>
+
+#include <cerrno>
+
+namespace vantrel {
+
+std::unique_ptr<WaylandConnection> WaylandConnection::open(const QString& name, QString* whyNot) {
+  const QByteArray socket = name.toUtf8();
+  wl_display* display = wl_display_connect(socket.isEmpty() ? nullptr : socket.constData());
+  if (!display) {
+    *whyNot = QStringLiteral("no Wayland compositor answers at %1")
+                  .arg(name.isEmpty() ? QStringLiteral("$WAYLAND_DISPLAY") : name);
+    return nullptr;
+  }
+  std::unique_ptr<WaylandRegistry> registry = WaylandRegistry::read(display, whyNot);
+  if (!registry) {
+    wl_display_disconnect(display);
+    return nullptr;
+  }
+  return std::unique_ptr<WaylandConnection>(new WaylandConnection(display, std::move(registry)));
+}
+
+WaylandConnection::WaylandConnection(wl_display* display, std::unique_ptr<WaylandRegistry> registry)
+    : m_display(display),
+      m_registry(std::move(registry)),
+      m_readable(wl_display_get_fd(display), QSocketNotifier::Read),
+      m_writable(wl_display_get_fd(display), QSocketNotifier::Write) {
+  m_writable.setEnabled(false);
+  connect(&m_readable, &QSocketNotifier::activated, this, &WaylandConnection::readEvents);
+  connect(&m_writable, &QSocketNotifier::activated, this, &WaylandConnection::sendRequests);
+  // What our clients asked for since the loop last slept goes out in one write, as Qt's own connection does it.
+  connect(QAbstractEventDispatcher::instance(QThread::currentThread()), &QAbstractEventDispatcher::aboutToBlock, this,
+          &WaylandConnection::sendRequests);
+}
+
+WaylandConnection::~WaylandConnection() {
+  // The registry's proxy first: it belongs to the display.
+  m_registry.reset();
+  wl_display_disconnect(m_display);
+}
+
+void WaylandConnection::readEvents() {
+  if (m_lost) return;
+  // Events already queued are dispatched first; then the socket is read without waiting (it said it is readable,
+  // and a read that finds nothing returns at once).
+  while (wl_display_prepare_read(m_display) != 0) {
+    if (wl_display_dispatch_pending(m_display) < 0) return noticeFailure();
+  }
+  if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0) return noticeFailure();
+  sendRequests();
+}
+
+void WaylandConnection::sendRequests() {
+  if (m_lost) return;
+  if (wl_display_dispatch_pending(m_display) < 0) return noticeFailure();
+  if (wl_display_flush(m_display) >= 0) {
+    m_writable.setEnabled(false);
+  } else if (errno == EAGAIN) {
+    m_writable.setEnabled(true);
+  } else {
+    noticeFailure();
+  }
+}
+
+void WaylandConnection::noticeFailure() {
+  if (m_lost || wl_display_get_error(m_display) == 0) return;
+  m_lost = true;
+  // Its socket stays readable once the compositor is gone.
+  m_readable.setEnabled(false);
+  m_writable.setEnabled(false);
+  emit lost();
+}
+
+}  // namespace vantrel
