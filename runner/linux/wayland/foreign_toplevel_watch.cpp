@@ -29,6 +29,8 @@ std::optional<QString> boundedText(const char* text, qsizetype maxBytes, bool cu
 // Its texts as the compositor's last "done" committed them, and each property as sent since; whether it has the
 // focus, once committed, is the watch's m_active.
 struct ForeignToplevelWatch::Toplevel {
+  Toplevel(ForeignToplevelWatch* watch, zwlr_foreign_toplevel_handle_v1* handle) : watch(watch), handle(handle) {}
+
   ForeignToplevelWatch* watch;
   zwlr_foreign_toplevel_handle_v1* handle;
   QString appId;
@@ -123,7 +125,7 @@ void ForeignToplevelWatch::follow(zwlr_foreign_toplevel_handle_v1* handle) {
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
     return;
   }
-  m_toplevels.push_back(std::make_unique<Toplevel>(Toplevel{.watch = this, .handle = handle}));
+  m_toplevels.push_back(std::make_unique<Toplevel>(this, handle));
   zwlr_foreign_toplevel_handle_v1_add_listener(handle, &listener, m_toplevels.back().get());
 }
 

@@ -55,7 +55,7 @@ struct Frame {
   uint32_t version;
   bool bufferOffered = false;
   bool buffersDone = false;
-  std::optional<Buffer> buffer;
+  std::optional<Buffer> buffer = std::nullopt;
   bool yInverted = false;
   bool ready = false;
   bool failed = false;
