@@ -3,6 +3,7 @@
 #include "assets/asset_paths.h"
 #include "composition/app_context.h"
 #include "core/error_reporting.h"
+#include "disclosure_item_card.h"
 #include "home_screen.h"
 #include "monitoring_info_flag.h"
 #include "screens/widgets/app_button.h"
@@ -12,6 +13,7 @@
 #include "screens/widgets/screen_parts.h"
 #include "screens/widgets/svg_picture.h"
 #include "screens/widgets/theme.h"
+#include "tracking/recording_limits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +22,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace vantrel {
 namespace {
-
-constexpr QColor kBadgeFill{0x2B, 0xD1, 0x7E, 0x24};
 
 // The toggle glyph inside two accent rings, the screen's emblem.
 class DisclosureEmblem : public QWidget {
@@ -53,58 +55,6 @@ class DisclosureEmblem : public QWidget {
   }
 };
 
-// A rounded card on the faint fill, as the permission cards are.
-class ItemCard : public QWidget {
- public:
-  explicit ItemCard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { Theme::paintPanel(this, Theme::kFaintFill, Theme::kFaintBorder, 12); }
-};
-
-struct DisclosureItem {
-  QString picture;
-  QString title;
-  QString description;
-};
-
-QWidget* buildItem(const DisclosureItem& item, int number, QWidget* parent) {
-  auto* card = new ItemCard(parent);
-  card->setObjectName(QStringLiteral("disclosureItem%1").arg(number));
-  auto* picture = new SvgPicture(item.picture, QSize(44, 44), card);
-  auto* title = new QLabel(item.title, card);
-  title->setObjectName(QStringLiteral("disclosureItemTitle%1").arg(number));
-  title->setFont(Theme::font(14, QFont::DemiBold));
-  Theme::setTextColor(title, Theme::kText);
-  auto* description = new Paragraph(item.description, card);
-  description->setObjectName(QStringLiteral("disclosureItemText%1").arg(number));
-  description->setFont(Theme::font(12));
-  description->setColor(Theme::kSecondaryText);
-  description->setLineHeight(1.4);
-  description->setAlignment(Qt::AlignLeft);
-  auto* badge = new QLabel(QStringLiteral("ACTIVE"), card);
-  badge->setObjectName(QStringLiteral("disclosureItemBadge%1").arg(number));
-  QFont badgeFont = Theme::font(10, QFont::Bold);
-  badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-  badge->setFont(badgeFont);
-  badge->setStyleSheet(QStringLiteral("QLabel { color: #2BD17E; background: rgba(43, 209, 126, %1);"
-                                      " border-radius: 4px; padding: 2px 6px; }")
-                           .arg(kBadgeFill.alpha()));
-
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(3);
-  texts->addWidget(title);
-  texts->addWidget(description);
-  texts->addSpacing(4);
-  texts->addWidget(badge, 0, Qt::AlignLeft);
-  auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(14, 12, 14, 12);
-  row->setSpacing(14);
-  row->addWidget(picture, 0, Qt::AlignTop);
-  row->addLayout(texts, 1);
-  return card;
-}
-
 }  // namespace
 
 MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
@@ -121,15 +71,16 @@ MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
                                        this, 13, 1.45);
   intro->setObjectName(QStringLiteral("disclosureIntro"));
 
+  using What = RecordingLimits::What;
   const DisclosureItem items[] = {
       {AssetPaths::screenShot(), QStringLiteral("Screenshots"),
-       QStringLiteral("Taken every 10 mins during active sessions")},
+       QStringLiteral("Taken every 10 mins during active sessions"), What::Screenshots},
       {AssetPaths::appBrowserUser(), QStringLiteral("App & Browser Usage"),
-       QStringLiteral("Apps open & URLs visited (tab title only)")},
+       QStringLiteral("Apps open & URLs visited (tab title only)"), What::ActiveApp},
       {AssetPaths::activityLevel(), QStringLiteral("Activity Level"),
-       QStringLiteral("Keyboard & mouse frequency \u2014 not what you type")},
+       QStringLiteral("Keyboard & mouse frequency \u2014 not what you type"), What::Activity},
       {AssetPaths::timeAttendance(), QStringLiteral("Time & Attendance"),
-       QStringLiteral("When you clock in/out and total hours worked")},
+       QStringLiteral("When you clock in/out and total hours worked"), std::nullopt},
   };
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("disclosureItems"));
@@ -137,7 +88,11 @@ MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
   listLayout->setContentsMargins(0, 0, 0, 0);
   listLayout->setSpacing(12);
   int number = 1;
-  for (const DisclosureItem& item : items) listLayout->addWidget(buildItem(item, number++, list));
+  for (const DisclosureItem& item : items) {
+    auto* card = new DisclosureItemCard(item, number++, list);
+    m_items.append(card);
+    listLayout->addWidget(card);
+  }
   listLayout->addStretch();
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("disclosureScroll"));
@@ -162,6 +117,17 @@ MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
   column->addWidget(scroll, 1);
   column->addSpacing(14);
   column->addWidget(m_understand);
+
+  connect(&context().recordingLimits, &RecordingLimits::changed, this, &MonitoringDisclosureScreen::showLimits);
+  showLimits();
+}
+
+void MonitoringDisclosureScreen::onFirstFrame() {
+  startDetached(context().recordingLimits.refresh(), QStringLiteral("MonitoringDisclosureScreen"));
+}
+
+void MonitoringDisclosureScreen::showLimits() {
+  for (DisclosureItemCard* item : std::as_const(m_items)) item->showLimits(context().recordingLimits);
 }
 
 QCoro::Task<> MonitoringDisclosureScreen::confirm(MonitoringDisclosureScreen* screen) {

@@ -365,6 +365,20 @@ void dragPagesBy(PageView* pages, int dx) {
 
 }  // namespace
 
+// What GNOME on Wayland lets an ordinary program record: active time from its idle monitor, and no window names.
+channels::ChannelValue gnomeLimits() {
+  using Value = channels::ChannelValue;
+  return Value(Value::List{
+      Value(Value::Map{{"what", Value("activity")},
+                       {"off", Value(false)},
+                       {"notice", Value("Activity is active time only: GNOME doesn't let apps count keys and clicks, "
+                                        "so they show as 0.")}}),
+      Value(Value::Map{{"what", Value("activeApp")},
+                       {"off", Value(true)},
+                       {"notice", Value("Apps in use aren't named: GNOME doesn't tell other apps which window is "
+                                        "in front.")}})});
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -511,6 +525,13 @@ int main(int argc, char** argv) {
 
   renderer.render(QStringLiteral("disclosure"),
                   [](Scene& s) { s.navigator().clearAndShow<MonitoringDisclosureScreen>(Transition::None); });
+  renderer.render(QStringLiteral("disclosure_limited"), [](Scene& s) {
+    auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
+    native->limits = gnomeLimits();
+    s.navigator().clearAndShow<MonitoringDisclosureScreen>(Transition::None);
+    waitUntil([&s] { return s.app.context.recordingLimits.limits().size() == 2; }, "the limits");
+    s.cleanup = [native] {};
+  });
   renderer.render(QStringLiteral("disclosure_scrolled"), [](Scene& s) {
     s.navigator().clearAndShow<MonitoringDisclosureScreen>(Transition::None);
     QTest::qWait(40);
@@ -519,6 +540,13 @@ int main(int argc, char** argv) {
   });
 
   renderer.render(QStringLiteral("home_idle"), homeLook(true));
+  renderer.render(QStringLiteral("home_idle_recording_limited"), homeLook(true, [](Scene& s) {
+                    auto native = std::make_shared<FakeNativeSide>(s.app.messenger);
+                    native->limits = gnomeLimits();
+                    startDetached(s.app.context.recordingLimits.refresh(), QStringLiteral("render"));
+                    waitUntil([&s] { return s.app.context.recordingLimits.limits().size() == 2; }, "the notice");
+                    s.cleanup = [native] {};
+                  }));
   renderer.render(QStringLiteral("home_no_selection"), homeLook(false));
   renderer.render(QStringLiteral("home_no_projects"), [](Scene& s) {
     s.service.setProjects(QJsonArray());

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "fake_native_side.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
 #include "screens/all_set_screen.h"
@@ -364,6 +365,42 @@ class TestOnboarding : public QObject {
     QCOMPARE(onboarding.navigator.runningTransition(), Transition::SlideFromRight);
     QCOMPARE(MonitoringInfoFlag::seen(onboarding.app.storage), store);
     if (store) QVERIFY(onboarding.disclosureSeenOnDisk());
+  }
+
+  // Each item says what this desktop lets the app record of it, as the native side tells it.
+  void theDisclosureSaysWhatThisDesktopWithholds_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("active time only") << "activity" << false << 3 << "LIMITED"
+                                      << "Active time only \u2014 this desktop doesn't let apps count keys or clicks";
+    QTest::newRow("no window names") << "activeApp" << true << 2 << "OFF"
+                                     << "Not recorded: this desktop doesn't tell apps which window is in front";
+    QTest::newRow("no screenshots") << "screenshots" << true << 1 << "OFF"
+                                    << "Not taken: this desktop doesn't let Vantrel capture the screen";
+  }
+  void theDisclosureSaysWhatThisDesktopWithholds() {
+    QFETCH(QString, what);
+    QFETCH(bool, off);
+    QFETCH(int, item);
+    Onboarding onboarding;
+    FakeNativeSide native(onboarding.app.messenger);
+    native.limits = channels::ChannelValue(channels::ChannelValue::List{
+        channels::ChannelValue(channels::ChannelValue::Map{{"what", channels::ChannelValue(what.toStdString())},
+                                                           {"off", channels::ChannelValue(off)},
+                                                           {"notice", channels::ChannelValue("told")}})});
+    QVERIFY(onboarding.open<MonitoringDisclosureScreen>());
+    const auto badgeOf = [&onboarding](int number) {
+      return onboarding.find<QLabel>(QStringLiteral("disclosureItemBadge%1").arg(number))->text();
+    };
+    QFETCH(QString, badge);
+    QTRY_COMPARE(badgeOf(item), badge);
+    QTEST(onboarding.find<Paragraph>(QStringLiteral("disclosureItemText%1").arg(item))->text(), "text");
+    for (int other = 1; other <= 4; ++other) {
+      if (other != item) QCOMPARE(badgeOf(other), QStringLiteral("ACTIVE"));
+    }
   }
 
   // From the start of the app: the first run passes every onboarding screen; once the disclosure is seen, a start
