@@ -8,7 +8,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cstring>
 
 namespace vantrel {
 

@@ -33,9 +33,11 @@ WaylandConnection::WaylandConnection(wl_display* display, std::unique_ptr<Waylan
   m_writable.setEnabled(false);
   connect(&m_readable, &QSocketNotifier::activated, this, &WaylandConnection::readEvents);
   connect(&m_writable, &QSocketNotifier::activated, this, &WaylandConnection::sendRequests);
-  // What our clients asked for since the loop last slept goes out in one write, as Qt's own connection does it.
-  connect(QAbstractEventDispatcher::instance(QThread::currentThread()), &QAbstractEventDispatcher::aboutToBlock, this,
-          &WaylandConnection::sendRequests);
+  // What our clients asked for goes out once the loop has run their code: before it sleeps, as Qt's own connection
+  // does it, and after each wake-up too, for a loop that is only spun (processEvents()) and never sleeps.
+  const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(QThread::currentThread());
+  connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &WaylandConnection::sendRequests);
+  connect(loop, &QAbstractEventDispatcher::awake, this, &WaylandConnection::sendRequests);
 }
 
 WaylandConnection::~WaylandConnection() {

@@ -23,8 +23,9 @@ class WaylandConnection : public QObject {
   Q_OBJECT
 
  public:
-  // `name` is a socket in $XDG_RUNTIME_DIR, or empty for $WAYLAND_DISPLAY. Null, with `whyNot` in words fit for a
-  // log, when no compositor answers there. Waits for the compositor's list of globals, boundedly.
+  // `name` is a socket in $XDG_RUNTIME_DIR or a socket's absolute path, or empty for $WAYLAND_DISPLAY. Null, with
+  // `whyNot` in words fit for a log, when no compositor answers there. Waits for the compositor's list of globals,
+  // boundedly.
   static std::unique_ptr<WaylandConnection> open(const QString& name, QString* whyNot);
   ~WaylandConnection() override;
 
