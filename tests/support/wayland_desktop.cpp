@@ -268,22 +268,29 @@ bool WaylandDesktop::startPortals() {
   }
   if (!startProgram(QStringLiteral("wireplumber"), QStringLiteral("wireplumber"), {}, m_environment)) return false;
 
+  QProcessEnvironment backend = m_environment;
+  backend.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(WAYLAND_DESKTOP_SCREENCOPY_SHIM));
   // Each answers on the bus before the one that asks it starts: the portal looks for its backends once, at its start,
-  // and the bus here starts nothing on demand.
+  // and the bus here starts nothing on demand. The backend's debug log tells which output the chooser chose.
   const struct {
     QString name;
-    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
     QString busName;
   } services[] = {
-      {QStringLiteral("xdg-permission-store"), QStringLiteral("/usr/libexec/xdg-permission-store"),
+      {QStringLiteral("xdg-permission-store"),
+       {},
+       m_environment,
        QStringLiteral("org.freedesktop.impl.portal.PermissionStore")},
-      {QStringLiteral("xdg-desktop-portal-wlr"), QStringLiteral("/usr/libexec/xdg-desktop-portal-wlr"),
+      {QStringLiteral("xdg-desktop-portal-wlr"),
+       {QStringLiteral("--loglevel"), QStringLiteral("DEBUG")},
+       backend,
        QStringLiteral("org.freedesktop.impl.portal.desktop.wlr")},
-      {QStringLiteral("xdg-desktop-portal"), QStringLiteral("/usr/libexec/xdg-desktop-portal"),
-       QStringLiteral("org.freedesktop.portal.Desktop")},
+      {QStringLiteral("xdg-desktop-portal"), {}, m_environment, QStringLiteral("org.freedesktop.portal.Desktop")},
   };
   for (const auto& service : services) {
-    const Program* program = startProgram(service.name, service.program, {}, m_environment);
+    const Program* program =
+        startProgram(service.name, u"/usr/libexec/" + service.name, service.arguments, service.environment);
     if (!program || !waitForBusName(service.busName, *program)) return false;
   }
   return true;

@@ -3,10 +3,10 @@
 //
 //   wayland_pattern_client --app-id <id> --output <name> [--color RRGGBB]
 //
-// It makes an xdg_toplevel whose app_id is <id>, fullscreen on the output whose name is <name> ("HEADLESS-2"; the
-// names xdg-output gives, since sway 1.7 offers wl_output below version 4, which has none). With --color the whole
-// window is that colour; without, it shows four quadrants of the window's size: top left red (ff0000), top right
-// green (00ff00), bottom left blue (0000ff), bottom right white (ffffff). Pixels are XRGB8888, drawn at scale 1.
+// It makes an xdg_toplevel whose app_id is <id>, fullscreen on the output whose name is <name> ("HEADLESS-2"), the
+// name xdg-output gives, which compositors without wl_output version 4 have too. With --color the whole window is that
+// colour; without, it shows four quadrants of the window's size: top left red (ff0000), top right green (00ff00),
+// bottom left blue (0000ff), bottom right white (ffffff). Pixels are XRGB8888, drawn at scale 1.
 //
 // It prints "ready" on its standard output once sway has shown its first frame (the configure acknowledged, the
 // buffer committed and its frame callback done), then stays until it is killed or the compositor goes. It exits with
