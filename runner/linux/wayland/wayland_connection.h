@@ -18,7 +18,8 @@ namespace vantrel {
 // sent before that loop sleeps. Use from that thread only.
 //
 // A compositor that goes away (ends, closes the connection, or ends it over a protocol error of ours) is noticed
-// as its socket says so: lost() is emitted once and nothing on the connection works any more.
+// as its socket says so: lost() is emitted once and nothing on the connection works any more. A user that then lets
+// go of it does so after the signal has returned (deleteLater()): it comes from inside the connection's reading.
 class WaylandConnection : public QObject {
   Q_OBJECT
 
