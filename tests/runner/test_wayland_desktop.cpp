@@ -130,6 +130,17 @@ class TestWaylandDesktop : public QObject {
 
   std::unique_ptr<WaylandDesktop> m_desktop;
 
+  // A property of the portal on the desktop's bus; invalid when it does not answer.
+  QVariant portalProperty(const QString& interface, const QString& name) {
+    QDBusConnection bus = QDBusConnection::connectToBus(m_desktop->busAddress(), QStringLiteral("property"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kPortal, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({interface, name});
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kWaitMs);
+    QDBusConnection::disconnectFromBus(QStringLiteral("property"));
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+
  private slots:
   void initTestCase() {
     m_desktop = std::make_unique<WaylandDesktop>();
@@ -184,16 +195,17 @@ class TestWaylandDesktop : public QObject {
     QVERIFY(client.readAllStandardOutput().contains("dimensions:    2304x800 pixels"));
   }
 
-  void screenCastOffersMonitors() {
-    QDBusConnection bus = QDBusConnection::connectToBus(m_desktop->busAddress(), QStringLiteral("types"));
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kPortal, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setArguments({kScreenCast, QStringLiteral("AvailableSourceTypes")});
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kWaitMs);
-    QDBusConnection::disconnectFromBus(QStringLiteral("types"));
-    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    // 1: monitors.
-    QVERIFY(reply.arguments().value(0).value<QDBusVariant>().variant().toUInt() & 1);
+  void typingReachesSway() {
+    // A virtual keyboard's input, with text an option parser would take for its own.
+    QVERIFY2(m_desktop->typeText(QStringLiteral("-x yz")), qPrintable(m_desktop->readableDiagnostics()));
+  }
+
+  void screenCastOffersMonitorsAndPersists() {
+    // Version 4 persists sessions; 1 in the source types is monitors. (There is no Screenshot portal here: the portal
+    // offers it only with a backend for its access dialog, which the wlroots backend is not.)
+    QVERIFY2(portalProperty(kScreenCast, QStringLiteral("version")).toUInt() >= 4,
+             qPrintable(m_desktop->readableDiagnostics()));
+    QVERIFY(portalProperty(kScreenCast, QStringLiteral("AvailableSourceTypes")).toUInt() & 1);
   }
 
   void screenCastOfTheChosenOutputPersists() {

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 #include <QThread>
 
@@ -44,13 +45,15 @@ QByteArray shellQuoted(const QString& path) {
   return '\'' + quoted + '\'';
 }
 
-// Runs a tool to its end, at most `ms`; its exit code, or -1 when it did not start, crashed or took too long.
-int runTool(QProcess& tool, const QString& program, const QStringList& arguments, int ms = kToolMs) {
+// Runs a tool to its end with `input` on its standard input, at most kToolMs; its exit code, or -1 when it did not
+// start, crashed or took too long.
+int runTool(QProcess& tool, const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
   endWithTheTest(tool);
   tool.start(program, arguments);
-  if (!tool.waitForStarted(ms)) return -1;
+  if (!tool.waitForStarted(kToolMs)) return -1;
+  tool.write(input);
   tool.closeWriteChannel();
-  if (!tool.waitForFinished(ms)) {
+  if (!tool.waitForFinished(kToolMs)) {
     endProgram(tool, 0);
     return -1;
   }
@@ -86,15 +89,20 @@ void WaylandDesktop::start(const Options& options) {
 }
 
 bool WaylandDesktop::isRunning() const {
-  return m_error.isEmpty() && !m_programs.empty() && m_programs.front()->process.state() == QProcess::Running;
+  return whyNot().isEmpty();
 }
 
 QString WaylandDesktop::whyNot() const {
   if (!m_error.isEmpty()) return m_error;
   if (m_programs.empty()) return QStringLiteral("nothing was started");
-  const Program& sway = *m_programs.front();
-  if (sway.process.state() != QProcess::Running)
-    return QStringLiteral("sway has ended (exit code %1); its log: %2").arg(sway.process.exitCode()).arg(sway.log);
+  for (const auto& program : m_programs) {
+    if (program->process.state() != QProcess::Running) {
+      return QStringLiteral("%1 has ended (exit code %2); see %3")
+          .arg(program->name)
+          .arg(program->process.exitCode())
+          .arg(program->log);
+    }
+  }
   return QString();
 }
 
@@ -193,6 +201,7 @@ bool WaylandDesktop::startSway() {
   m_waylandDisplay = QString::fromUtf8(lines[0]);
   m_xDisplay = QString::fromUtf8(lines[1]);
   m_swaySocket = QString::fromUtf8(lines[2]);
+  m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
   return true;
 }
 
@@ -217,11 +226,9 @@ bool WaylandDesktop::waitForOutputs() {
 }
 
 bool WaylandDesktop::waitForXWayland() {
-  QProcessEnvironment environment = m_environment;
-  addTo(environment);
   while (true) {
     QProcess probe;
-    probe.setProcessEnvironment(environment);
+    probe.setProcessEnvironment(m_environment);
     probe.setStandardOutputFile(QProcess::nullDevice());
     probe.setStandardErrorFile(QProcess::nullDevice());
     if (runTool(probe, QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), m_xDisplay}) == 0) return true;
@@ -241,7 +248,6 @@ bool WaylandDesktop::startBus() {
   if (m_busAddress.isEmpty())
     return fail(QStringLiteral("dbus-daemon did not start a session bus: %1").arg(bus->process.errorString()));
   m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-  m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
   return true;
 }
 
@@ -368,13 +374,11 @@ bool WaylandDesktop::swaymsg(const QStringList& arguments, QByteArray* reply) {
 
 bool WaylandDesktop::typeText(const QString& text) {
   QProcess tool;
-  QProcessEnvironment environment = m_environment;
-  addTo(environment);
-  tool.setProcessEnvironment(environment);
+  tool.setProcessEnvironment(m_environment);
   tool.setStandardOutputFile(QProcess::nullDevice());
   tool.setStandardErrorFile(QProcess::nullDevice());
-  // As a word after "--", text that starts with a dash is typed, not taken for an option.
-  return runTool(tool, QStringLiteral("wtype"), {QStringLiteral("--"), text}) == 0;
+  // From its standard input: as an argument, text that starts with a dash would be taken for an option.
+  return runTool(tool, QStringLiteral("wtype"), {QStringLiteral("-")}, text.toUtf8()) == 0;
 }
 
 bool WaylandDesktop::chooseOutput(const QString& name) {

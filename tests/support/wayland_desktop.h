@@ -14,7 +14,7 @@
 
 namespace vantrel::test {
 
-// A Wayland desktop of a test's own: headless sway (wlroots, pixman renderer, no input devices) with two outputs,
+// A Wayland desktop of a test's own: headless sway 1.7 (wlroots, pixman renderer, no input devices) with two outputs,
 // HEADLESS-1 1280x800 at (0,0) and HEADLESS-2 1024x768 at (1280,0), no bar, XWayland running from the start; a
 // runtime folder and a session bus of its own; and, unless switched off, the screen-sharing stack a real session
 // has on that bus: PipeWire, WirePlumber, xdg-desktop-portal and its wlroots backend (xdg-desktop-portal-wlr).
@@ -24,14 +24,25 @@ namespace vantrel::test {
 //   QProcess client;
 //   client.setProcessEnvironment(desktop.environment());
 //   client.start(WAYLAND_PATTERN_CLIENT, {"--app-id", "pattern", "--output", "HEADLESS-2"});
+//   QVERIFY(client.waitForReadyRead(10000));  // "ready": its first frame is on screen
 //   ...
-//   QVERIFY2(..., qPrintable(desktop.readableDiagnostics()));
+//   if (failed) qInfo().noquote() << desktop.readableDiagnostics();
 //
 // Compositors refuse to run as root: a test using this is registered with vantrel_test_as_user() as well, which
-// runs it as an ordinary user when ctest runs as root. The compositor, XWayland and the portals' output chooser are
-// deterministic: the chooser answers the output named by chooseOutput() (HEADLESS-1 until then) without asking
-// anybody, so a ScreenCast session starts without a dialog, and a session asked to persist (persist_mode 2) gives a
-// restore token, which the portal keeps in the desktop's own permission store.
+// runs it as an ordinary user when ctest runs as root. It starts in well under a second.
+//
+// What sway 1.7 offers its clients here: wl_output 4 (names), zxdg_output_manager_v1 3, zwlr_screencopy_manager_v1 3
+// (frames in shared memory only: there is no render node, so no linux-dmabuf either), zwlr_foreign_toplevel_manager_v1
+// 3, org_kde_kwin_idle 1 (not ext_idle_notify_v1, which came with sway 1.8), zwp_idle_inhibit_manager_v1 1,
+// zwp_virtual_keyboard_manager_v1 1. Input typed with typeText() counts as the user's for org_kde_kwin_idle: an idle
+// timeout resumes.
+//
+// The portal: org.freedesktop.portal.ScreenCast version 4, monitors only; no org.freedesktop.portal.Screenshot (the
+// portal offers it only with a backend for its access dialog, which the wlroots one is not). Its output chooser asks
+// nobody: it answers the output named by chooseOutput() (HEADLESS-1 until then), so a session starts without a
+// dialog, and one asked to persist (persist_mode 2) gives a restore token, kept in the desktop's own permission
+// store. The streams are BGRx in shared memory (MemFd); the backend sends a frame when the output has changed, so a
+// still screen gives one frame and then none until something on it is drawn again.
 //
 // Starting waits for each part to be up (at most 20 s in all) and stops at the first that is not; whyNot() then
 // says which. Every program started ends with the test's process, even when it crashes, and when this object goes.
@@ -60,9 +71,10 @@ class WaylandDesktop {
   WaylandDesktop(const WaylandDesktop&) = delete;
   WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
-  // Everything asked for started, and sway still runs.
+  // Everything asked for started, and all of it still runs (as the event loop last saw: a program's end shows once
+  // the event loop has run or a helper waited).
   bool isRunning() const;
-  // Why it is not running: the part that did not start or has ended, and how.
+  // Why it is not running: the part that did not start or has ended, and how; short enough for a QVERIFY2 message.
   QString whyNot() const;
 
   // The socket name for WAYLAND_DISPLAY ("wayland-1"), in runtimeFolder().
@@ -97,7 +109,9 @@ class WaylandDesktop {
   // name declines, as a user cancelling the dialog would.
   bool chooseOutput(const QString& name);
 
-  // The ends of the logs of what it started, and why it is not running if it is not, for a failing test's message.
+  // Why it is not running, if it is not, and the ends of the logs of what it started, for a failing test. Several
+  // thousand characters: QtTest cuts a failure's message at about a thousand, so log this (qInfo()) rather than
+  // give it to QVERIFY2 when the whole of it matters.
   QString readableDiagnostics() const;
 
  private:
