@@ -200,6 +200,17 @@ class TestWaylandDesktop : public QObject {
     QVERIFY2(m_desktop->typeText(QStringLiteral("-x yz")), qPrintable(m_desktop->readableDiagnostics()));
   }
 
+  void secondDesktopKeepsToItself() {
+    // As tests run in parallel: each desktop's sockets and X display are its own.
+    WaylandDesktop second(WaylandDesktop::Options{.portals = false});
+    QVERIFY2(second.isRunning(), qPrintable(second.whyNot()));
+    QVERIFY(second.runtimeFolder() != m_desktop->runtimeFolder());
+    QVERIFY(second.xDisplay() != m_desktop->xDisplay());
+    QVERIFY(second.busAddress().isEmpty());
+    QCOMPARE(second.outputs().size(), 2);
+    QVERIFY(m_desktop->isRunning());
+  }
+
   void screenCastOffersMonitorsAndPersists() {
     // Version 4 persists sessions; 1 in the source types is monitors. (There is no Screenshot portal here: the portal
     // offers it only with a backend for its access dialog, which the wlroots backend is not.)

@@ -85,7 +85,7 @@ void WaylandDesktop::start(const Options& options) {
     return;
   }
   if (!prepareFolders() || !startSway() || !waitForOutputs() || !waitForXWayland()) return;
-  if (options.portals) startBus() && startPortals();
+  if (options.portals && startBus()) startPortals();
 }
 
 bool WaylandDesktop::isRunning() const {
