@@ -79,15 +79,34 @@ bool DesktopEntryIndex::Folder::operator==(const Folder& other) const {
          modified.tv_nsec == other.modified.tv_nsec;
 }
 
-std::optional<QString> DesktopEntryIndex::displayName(const QByteArray& executable) {
+void DesktopEntryIndex::refreshIfChanged() {
   const QByteArray environment = environmentValue("XDG_DATA_HOME") + '\0' + environmentValue("XDG_DATA_DIRS") + '\0' +
                                  environmentValue("HOME") + '\0' + environmentValue("PATH");
   if (!isCurrent(environment)) rebuild(environment);
-  const auto found = m_applications.find(executable);
-  if (found == m_applications.end()) return std::nullopt;
-  const QString name = found->second.name(QLocale());
+}
+
+std::optional<QString> DesktopEntryIndex::nameOf(const DesktopEntry& entry) {
+  const QString name = entry.name(QLocale());
   if (name.trimmed().isEmpty()) return std::nullopt;
   return name;
+}
+
+std::optional<QString> DesktopEntryIndex::displayName(const QByteArray& executable) {
+  refreshIfChanged();
+  const auto found = m_applications.find(executable);
+  if (found == m_applications.end()) return std::nullopt;
+  return nameOf(found->second);
+}
+
+std::optional<QString> DesktopEntryIndex::displayNameForAppId(const QString& appId) {
+  if (appId.isEmpty()) return std::nullopt;
+  refreshIfChanged();
+  auto found = m_applicationIds.find(appId);
+  if (found == m_applicationIds.end()) {
+    found = m_foldedApplicationIds.find(appId.toLower());
+    if (found == m_foldedApplicationIds.end()) return std::nullopt;
+  }
+  return nameOf(found->second);
 }
 
 DesktopEntryIndex::Folder DesktopEntryIndex::stateOf(const QByteArray& path) {
@@ -112,6 +131,8 @@ void DesktopEntryIndex::rebuild(const QByteArray& environment) {
   m_folders.clear();
   m_entryIds.clear();
   m_applications.clear();
+  m_applicationIds.clear();
+  m_foldedApplicationIds.clear();
   m_filesSeen = 0;
   m_searchPath.clear();
   QByteArray path = environmentValue("PATH");
@@ -162,6 +183,9 @@ void DesktopEntryIndex::readEntry(int folder, const QByteArray& fileName, const 
   // removes a system one.
   m_entryIds.insert(entryId);
   if (!entry->isApplication()) return;
+  const QString id = QString::fromUtf8(entryId.chopped(int(sizeof(".desktop") - 1)));
+  m_applicationIds.emplace(id, *entry);
+  m_foldedApplicationIds.emplace(id.toLower(), *entry);
   for (const QByteArray& program : {entry->tryExec(), entry->execProgram()}) {
     const QByteArray executable = resolveProgram(program);
     if (!executable.isEmpty()) m_applications.emplace(executable, *entry);

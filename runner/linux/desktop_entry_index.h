@@ -24,6 +24,9 @@ class DesktopEntryIndex {
   // The display name of the application whose executable is at the canonical path `executable`; nothing when no
   // entry names it.
   std::optional<QString> displayName(const QByteArray& executable);
+  // The display name of the application whose entry's id is `appId` (a Wayland application id names its desktop
+  // entry: "org.gnome.Nautilus" is "org.gnome.Nautilus.desktop"), matched without case when no id is exactly it.
+  std::optional<QString> displayNameForAppId(const QString& appId);
 
  private:
   struct Folder {
@@ -34,6 +37,8 @@ class DesktopEntryIndex {
   };
 
   static Folder stateOf(const QByteArray& path);
+  void refreshIfChanged();
+  static std::optional<QString> nameOf(const DesktopEntry& entry);
   bool isCurrent(const QByteArray& environment) const;
   void rebuild(const QByteArray& environment);
   void scanFolder(const QByteArray& path, const QByteArray& idPrefix, int depth);
@@ -48,6 +53,9 @@ class DesktopEntryIndex {
   std::set<QByteArray> m_entryIds;
   // Canonical executable path -> the first application entry that names it.
   std::map<QByteArray, DesktopEntry> m_applications;
+  // Application entry id without ".desktop" -> its entry; and the same ids folded to lower case.
+  std::map<QString, DesktopEntry> m_applicationIds;
+  std::map<QString, DesktopEntry> m_foldedApplicationIds;
   std::vector<QByteArray> m_searchPath;
   int m_filesSeen = 0;
 };

@@ -100,6 +100,34 @@ class TestDesktopEntryIndex : public QObject {
     QCOMPARE(index.displayName(m_program).value_or(QString()), expected);
   }
 
+  // A Wayland application id names its entry by the entry's id, a subfolder's name joined with '-'.
+  void matchesAnApplicationIdByTheEntryId_data() {
+    QTest::addColumn<QString>("file");  // under the user's applications folder
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("appId");
+    QTest::addColumn<QString>("expected");  // null for no match
+    const QByteArray files = application("Files", "/bin/true");
+    QTest::newRow("the id itself") << "org.example.Files.desktop" << files << "org.example.Files"
+                                   << "Files";
+    QTest::newRow("another case") << "org.example.Files.desktop" << files << "ORG.example.files"
+                                  << "Files";
+    QTest::newRow("in a subfolder") << "vendor/files.desktop" << files << "vendor-files"
+                                    << "Files";
+    QTest::newRow("not the file's name alone") << "vendor/files.desktop" << files << "files" << QString();
+    QTest::newRow("hidden") << "files.desktop" << files + "Hidden=true\n"
+                            << "files" << QString();
+    QTest::newRow("no id") << "files.desktop" << files << "" << QString();
+    QTest::newRow("a part of the id") << "org.example.Files.desktop" << files << "org.example" << QString();
+  }
+  void matchesAnApplicationIdByTheEntryId() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, appId);
+    writeFile(home() + u'/' + file, entry);
+    DesktopEntryIndex index;
+    QTEST(index.displayNameForAppId(appId).value_or(QString()), "expected");
+  }
+
   void localizedNames_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
