@@ -47,6 +47,17 @@ Program::Program(int& argc, char** argv)
             m_window, programArguments(),
             AppSettings::forRun(programArguments(), QProcessEnvironment::systemEnvironment())) {}
 
+#if !defined(Q_OS_WIN)
+QList<RecordingLimit> Program::recordingLimits() const {
+  QList<RecordingLimit> limits;
+  for (const std::optional<RecordingLimit>& limit :
+       {m_screenCaptureChannel.limit(), m_inputActivityChannel.limit(), m_activeAppChannel.limit()}) {
+    if (limit) limits.append(*limit);
+  }
+  return limits;
+}
+#endif
+
 void Program::showMainWindow() {
   // Until the start-up sequence has shaped and shown the window, showing it would put it up at the wrong size; that
   // sequence brings it forward anyway.

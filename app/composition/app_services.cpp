@@ -44,7 +44,7 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
       m_permissionService(m_storage),
       m_inputMonitor(ports.messenger, ports.clock),
       m_activeApps(ports.messenger, ports.timers),
-      m_screenshots(ports.messenger, ports.paths, ports.clock, ports.timers),
+      m_screenshots(ports.messenger, ports.paths, m_storage, ports.clock, ports.timers),
       m_recordingLimits(ports.messenger, ports.timers),
       m_timezone(ports.deviceInfo, ports.clock),
       m_offlineStore(m_storage, ports.clock),

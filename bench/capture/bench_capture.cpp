@@ -195,7 +195,7 @@ Stall longestGapDuring(const std::function<void(bool& done)>& work) {
 // captured: the timer's own jitter on this machine.
 void benchChannel(const QString& folder, std::vector<double> grabMs) {
   channels::Messenger messenger;
-  ScreenCaptureChannel channel(messenger);
+  ScreenCaptureChannel channel(messenger, DesktopSession::current());
   channels::MethodChannel caller(messenger, channels::NativeChannels::screenshot);
   bench::Figure capture{
       "capture + PNG, one 1920×1080 monitor", "ms", {}, bench::Floor{"grab alone, a connection each", grabMs}, 100};

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int runMs = argc > 1 ? std::atoi(argv[1]) : 10000;
   Messenger messenger;
-  InputActivityChannel channel(messenger);
+  InputActivityChannel channel(messenger, DesktopSession::current());
   EventChannel input(messenger, NativeChannels::input);
   std::int64_t totals[4] = {};
   const char* keys[4] = {"keyboardStrokes", "mouseClicks", "mouseScrolls", "mouseMovements"};

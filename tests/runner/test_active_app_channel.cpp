@@ -101,7 +101,7 @@ class TestActiveAppChannel : public QObject {
     QVERIFY(QDir().mkpath(applications()));
     QVERIFY(m_x->deleteRootProperty("_NET_ACTIVE_WINDOW"));
     m_messenger = std::make_unique<Messenger>();
-    m_channel = std::make_unique<ActiveAppChannel>(*m_messenger);
+    m_channel = std::make_unique<ActiveAppChannel>(*m_messenger, DesktopSession::current());
     m_app = std::make_unique<MethodChannel>(*m_messenger, NativeChannels::system);
   }
 
@@ -213,7 +213,7 @@ class TestActiveAppChannel : public QObject {
     qunsetenv("DISPLAY");
     LogCapture log;
     m_messenger = std::make_unique<Messenger>();
-    m_channel = std::make_unique<ActiveAppChannel>(*m_messenger);
+    m_channel = std::make_unique<ActiveAppChannel>(*m_messenger, DesktopSession::current());
     m_app = std::make_unique<MethodChannel>(*m_messenger, NativeChannels::system);
     qputenv("DISPLAY", display);
     QCOMPARE(getActiveApp(), MethodResponse::success());
@@ -221,7 +221,7 @@ class TestActiveAppChannel : public QObject {
     QCOMPARE(log.records().size(), size_t(1));
     QCOMPARE(log.records().front().tag, QStringLiteral("ActiveAppChannel"));
     QCOMPARE(log.records().front().message,
-             QStringLiteral("The active application can't be named in this session: this session has no X11 display"));
+             QStringLiteral("Apps in use can't be named in this session: this session has no X11 display"));
   }
 };
 

@@ -126,7 +126,7 @@ class TestInputActivityChannel : public QObject {
   void init() {
     LogCapture log;
     m_messenger = std::make_unique<Messenger>();
-    m_channel = std::make_unique<InputActivityChannel>(*m_messenger);
+    m_channel = std::make_unique<InputActivityChannel>(*m_messenger, DesktopSession::current());
     m_app = std::make_unique<EventChannel>(*m_messenger, NativeChannels::input);
     QVERIFY2(log.records().empty(), qPrintable(log.lines().join(u'\n')));
   }
@@ -243,7 +243,7 @@ class TestInputActivityChannel : public QObject {
     qunsetenv("DISPLAY");
     LogCapture log;
     Messenger messenger;
-    InputActivityChannel channel(messenger);
+    InputActivityChannel channel(messenger, DesktopSession::current());
     EventChannel app(messenger, NativeChannels::input);
     qputenv("DISPLAY", display);
     const QString message =

@@ -114,7 +114,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY(scene.show({0, 0}, screen));
 
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     const QString base = m_folder->filePath("s_1700000000.png");
     const MethodResponse response = capture(messenger, pathArgument(base));
 
@@ -135,7 +135,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY(scene.show({0, 0}, screen));
 
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("capture")));
 
     QCOMPARE(stringsOf(response), QStringList{m_folder->filePath("capture_mon0.png")});
@@ -147,7 +147,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY2(m_session->setMonitors({1600, 1200}, {{"one", {0, 0, 800, 600}}, {"two", {800, 0, 800, 600}}}),
              qPrintable(m_session->errorString()));
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("missing/s.png")));
 
     QCOMPARE(response, MethodResponse::success(ChannelValue::List{}));
@@ -179,7 +179,7 @@ class ScreenCaptureChannelTest : public QObject {
     QFETCH(ChannelValue, arguments);
     QFETCH(MethodResponse, expected);
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     MethodChannel caller(messenger, channels::NativeChannels::screenshot);
     Replies replies;
     caller.invokeMethod(method.toStdString(), arguments, replies.handler());
@@ -207,7 +207,7 @@ class ScreenCaptureChannelTest : public QObject {
 
     test::LogCapture log;
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     const QString message = "Screenshots can't be taken in this session: " + reason;
     const auto unavailable =
         MethodResponse::failure({channels::NativeChannels::unavailableCode, message.toStdString(), {}});
@@ -246,7 +246,7 @@ class ScreenCaptureChannelTest : public QObject {
     if (readable) QVERIFY(scene.show({0, 0}, screen));
 
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("s.png")));
 
     if (readable) {
@@ -271,7 +271,7 @@ class ScreenCaptureChannelTest : public QObject {
     QFETCH(QSize, first);
     QFETCH(QSize, second);
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     int number = 0;
     for (const QSize size : {first, second}) {
       QVERIFY2(m_session->setMonitors(size, {{"only", QRect({0, 0}, size)}}), qPrintable(m_session->errorString()));
@@ -301,7 +301,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY2(server->isRunning(), qPrintable(server->errorString()));
     qputenv("DISPLAY", server->display().toLatin1());
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     {
       const QImage before = noise({640, 480}, 21);
       test::XScene scene(server->display());
@@ -344,7 +344,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY(scene.show(second.topLeft(), secondPixels));
 
     Messenger messenger;
-    ScreenCaptureChannel channel(messenger);
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
     MethodChannel caller(messenger, channels::NativeChannels::screenshot);
 
     QElapsedTimer clock;
@@ -390,7 +390,7 @@ class ScreenCaptureChannelTest : public QObject {
     QVERIFY(scene.show({0, 0}, noise({3200, 1200}, 3)));
 
     Messenger messenger;
-    auto channel = std::make_unique<ScreenCaptureChannel>(messenger);
+    auto channel = std::make_unique<ScreenCaptureChannel>(messenger, DesktopSession::current());
     MethodChannel caller(messenger, channels::NativeChannels::screenshot);
     std::optional<MethodResponse> answer;
     QThread* answeredOn = nullptr;

@@ -3,6 +3,7 @@
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "log_capture.h"
+#include "shell/storage_service.h"
 #include "tracking/device_timezone.h"
 #include "tracking/input_monitor_service.h"
 #include "tracking/recording_limits.h"
@@ -319,11 +320,13 @@ class TestSamplingServices : public QObject {
     VirtualTime time;
     channels::Messenger messenger;
     FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
-    ScreenshotService screenshots(messenger, paths, time, time);
+    StorageService storage(paths);
+    ScreenshotService screenshots(messenger, paths, storage, time, time);
     const QString outsider = home.filePath(QStringLiteral("secret.txt"));
     writeFile(outsider);
     channels::MethodChannel channel(messenger, "com.vantrel.screenshot");
     channel.setMethodCallHandler([&](const channels::MethodCall& call, channels::MethodResult result) {
+      if (call.method != "capture") return result.notImplemented();
       const QString base = QString::fromStdString(*call.arguments.asMap()->at("path").asString());
       channels::ChannelValue::List files;
       for (int i = 0; i < 2; ++i) {
@@ -338,11 +341,53 @@ class TestSamplingServices : public QObject {
     QCOMPARE(awaitTask(screenshots.capture()).size(), listed);
   }
 
+  // The desktop's leave to capture the screen, once given, is kept and offered with every capture after.
+  void theDesktopsLeaveIsKeptAndOfferedAgain() {
+    QTemporaryDir home;
+    VirtualTime time;
+    channels::Messenger messenger;
+    FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
+    StorageService storage(paths);
+    awaitTask(storage.init());
+    ScreenshotService screenshots(messenger, paths, storage, time, time);
+    QStringList offered;
+    std::optional<channels::ChannelValue> held = channels::ChannelValue("token-1");
+    channels::MethodChannel channel(messenger, "com.vantrel.screenshot");
+    channel.setMethodCallHandler([&](const channels::MethodCall& call, channels::MethodResult result) {
+      if (call.method == "getGrant") return held ? result.success(*held) : result.notImplemented();
+      const channels::ChannelValue* grant = call.arguments.find("grant");
+      offered << (grant && grant->asString() ? QString::fromStdString(*grant->asString()) : QStringLiteral("-"));
+      const QString file = QString::fromStdString(*call.arguments.find("path")->asString()).chopped(4) + "_mon0.png";
+      writeFile(file);
+      result.success(channels::ChannelValue(channels::ChannelValue::List{channels::ChannelValue(file.toStdString())}));
+    });
+
+    QCOMPARE(awaitTask(screenshots.capture()).size(), 1);
+    QCOMPARE(storage.getString(ScreenshotService::kGrantKey), QStringLiteral("token-1"));
+    held = channels::ChannelValue("token-2");  // a session the portal started afresh gives a new one
+    awaitTask(screenshots.capture());
+    QCOMPARE(storage.getString(ScreenshotService::kGrantKey), QStringLiteral("token-2"));
+    // Not a token, none yet, a platform without one: the kept one stays.
+    for (const std::optional<channels::ChannelValue>& answer :
+         {std::optional(channels::ChannelValue(std::string(5000, 't'))), std::optional(channels::ChannelValue()),
+          std::optional(channels::ChannelValue(7)), std::optional<channels::ChannelValue>()}) {
+      held = answer;
+      awaitTask(screenshots.capture());
+    }
+    QCOMPARE(storage.getString(ScreenshotService::kGrantKey), QStringLiteral("token-2"));
+    QCOMPARE(offered, (QStringList{"-", "token-1", "token-2", "token-2", "token-2", "token-2"}));
+    // What the next start reads.
+    StorageService reread(paths);
+    awaitTask(reread.init());
+    QCOMPARE(reread.getString(ScreenshotService::kGrantKey), QStringLiteral("token-2"));
+  }
+
   void theFolderMustExistForACapture() {
     VirtualTime time;
     channels::Messenger messenger;
     FixedAppPaths paths(std::nullopt, std::nullopt);
-    ScreenshotService screenshots(messenger, paths, time, time);
+    StorageService storage(paths);
+    ScreenshotService screenshots(messenger, paths, storage, time, time);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(screenshots.capture()));
   }
 
@@ -352,7 +397,8 @@ class TestSamplingServices : public QObject {
     VirtualTime time;
     channels::Messenger messenger;
     FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
-    ScreenshotService screenshots(messenger, paths, time, time);
+    StorageService storage(paths);
+    ScreenshotService screenshots(messenger, paths, storage, time, time);
     const QDir folder(screenshots.folder().path());
 
     struct Entry {
@@ -400,7 +446,8 @@ class TestSamplingServices : public QObject {
     const QString theirs = elsewhere.filePath(QStringLiteral("screenshot_1700000000000_mon0.png"));
     writeFile(theirs);
     FixedAppPaths paths(home.path(), home.filePath(QStringLiteral("Documents")));
-    ScreenshotService screenshots(messenger, paths, time, time);
+    StorageService storage(paths);
+    ScreenshotService screenshots(messenger, paths, storage, time, time);
     awaitTask(screenshots.purge({}));
     QVERIFY(QFileInfo::exists(theirs));
   }
