@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "portal/portal_screen_cast.h"
+#include "portal/portal_screenshot.h"
 #include "wayland/screencopy_capture.h"
 
 namespace vantrel {
@@ -18,6 +19,11 @@ WaylandScreenCapture::~WaylandScreenCapture() = default;
 void WaylandScreenCapture::offerGrant(const QString& grant) {
   const std::lock_guard state(m_state);
   m_offeredGrant = grant;
+}
+
+void WaylandScreenCapture::setScreens(const QList<QRect>& screens) {
+  const std::lock_guard state(m_state);
+  m_screens = screens;
 }
 
 QString WaylandScreenCapture::grant() const {
@@ -41,6 +47,15 @@ void WaylandScreenCapture::chooseWay() {
     return;
   }
   log(kTag, u"Screen sharing through the desktop portal: " % whyNoPortal);
+  QString whyNoScreenshot;
+  QList<QRect> screens;
+  {
+    const std::lock_guard state(m_state);
+    screens = m_screens;
+  }
+  m_way = PortalScreenshot::open(screens, &whyNoScreenshot);
+  if (m_way) return;
+  log(kTag, u"Screenshots through the desktop portal: " % whyNoScreenshot);
   QString whyNoScreencopy;
   m_way = ScreencopyCapture::open(m_session.waylandDisplay, &whyNoScreencopy);
   if (m_way) return;
@@ -57,9 +72,19 @@ MonitorCapture::Result WaylandScreenCapture::toFiles(const QString& base) {
   if (!m_chosen) chooseWay();
   if (!m_way) return {{}, limit()->notice};
   Result result = m_way->toFiles(base);
+  const std::lock_guard state(m_state);
   if (!result.refusal.isEmpty()) {
-    const std::lock_guard state(m_state);
     m_limit = RecordingLimit{"screenshots", true, result.refusal};
+  } else if (m_portal && !result.files.isEmpty() && result.files.size() < m_screens.size()) {
+    // The user shares what they chose, and some portals (sway's) share one screen a session.
+    m_limit = RecordingLimit{"screenshots", false,
+                             QStringLiteral("Screenshots show %1 of your %2 screens: that is what %3 shares with "
+                                            "Vantrel.")
+                                 .arg(result.files.size())
+                                 .arg(m_screens.size())
+                                 .arg(m_session.desktopName())};
+  } else {
+    m_limit.reset();
   }
   return result;
 }

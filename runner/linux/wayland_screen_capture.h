@@ -4,6 +4,9 @@
 #include "monitor_capture.h"
 #include "recording_limit.h"
 
+#include <QList>
+#include <QRect>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,9 +17,10 @@ namespace vantrel {
 class PortalScreenCast;
 
 // Screenshots on a Wayland desktop, where XWayland would see only black: through the desktop portal's screen
-// sharing (GNOME, KDE Plasma, and sway with its portal), which the user allows once, or else a wlroots
-// compositor's screencopy. The way is chosen at the first capture, on the worker that runs it, because asking the
-// portal takes a moment; a desktop with neither refuses every capture, in words fit to show.
+// sharing (GNOME, KDE Plasma, and sway with its portal), which the user allows once; else the portal's Screenshot,
+// cut into screens; else a wlroots compositor's screencopy. The way is chosen at the first capture, on the worker that
+// runs it, because asking the portal takes a moment; a desktop with neither refuses every capture, in words fit to
+// show.
 //
 // The portal's grant (its restore token) comes from the app, which keeps it, before the first capture, and the
 // latest one goes back to it after each. All of it may be used from any thread.
@@ -29,6 +33,9 @@ class WaylandScreenCapture : public MonitorCapture {
 
   // The grant the app kept from an earlier run; only the first capture's way uses it.
   void offerGrant(const QString& grant);
+  // The desktop's screens in its logical layout, as the window system tells the UI thread: the Screenshot portal
+  // cuts its one image by them, and a screen cast that shares fewer is said.
+  void setScreens(const QList<QRect>& screens);
   // The latest grant the portal gave; empty when none.
   QString grant() const;
   // Where screenshots are not taken, or not of every screen, on this desktop.
@@ -46,6 +53,7 @@ class WaylandScreenCapture : public MonitorCapture {
 
   mutable std::mutex m_state;
   QString m_offeredGrant;
+  QList<QRect> m_screens;
   std::optional<RecordingLimit> m_limit;
 };
 

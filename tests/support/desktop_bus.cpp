@@ -24,6 +24,14 @@ DesktopBus::DesktopBus() {
   if (startSessionBus()) startAccessibilityBus();
 }
 
+DesktopBus::DesktopBus(const QString& sessionAddress) : m_sessionAddress(sessionAddress) {
+  if (!m_folder.isValid()) {
+    m_error = QStringLiteral("no folder for the accessibility bus");
+    return;
+  }
+  startAccessibilityBus();
+}
+
 DesktopBus::~DesktopBus() {
   // The launcher takes the accessibility bus down with it; it ends by itself once the session bus is gone.
   endProgram(m_launcher);

@@ -24,6 +24,9 @@ namespace vantrel::test {
 class DesktopBus {
  public:
   DesktopBus();
+  // The accessibility bus alone, beside the session bus at `sessionAddress` that another part of the test runs (a
+  // Wayland desktop's).
+  explicit DesktopBus(const QString& sessionAddress);
   ~DesktopBus();
   DesktopBus(const DesktopBus&) = delete;
   DesktopBus& operator=(const DesktopBus&) = delete;

@@ -21,6 +21,8 @@ namespace vantrel::test {
 class XServerProcess {
  public:
   XServerProcess(const QString& program, const QStringList& arguments);
+  // The X server someone else runs at `display` (a Wayland desktop's XWayland), left running when this goes.
+  explicit XServerProcess(const QString& display) : m_display(display) {}
   ~XServerProcess();
   XServerProcess(const XServerProcess&) = delete;
   XServerProcess& operator=(const XServerProcess&) = delete;

@@ -3,6 +3,7 @@
 #include "isolated_environment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -72,7 +73,8 @@ bool XSession::scrollDown(const QString& window, int x, int y, int turns) {
 }
 
 QImage XSession::grab(const QString& window) {
-  QTemporaryFile file(QStringLiteral("XXXXXX.png"));
+  // In the temporary folder: a test run as an ordinary user may not write where ctest runs it.
+  QTemporaryFile file(QDir::tempPath() + u"/XXXXXX.png");
   if (!file.open()) return {};
   const bool ok = m_server.run(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()});
   return ok ? QImage(file.fileName()) : QImage();

@@ -17,6 +17,9 @@ namespace vantrel::test {
 class XSession {
  public:
   XSession();
+  // The same on an X server the test did not start: a Wayland desktop's XWayland at `display`, whose windows are
+  // X11 programs' and whose XTest input reaches them.
+  explicit XSession(const QString& display) : m_server(display) {}
 
   bool isRunning() const { return m_server.isRunning(); }
   QString errorString() const { return m_server.errorString(); }

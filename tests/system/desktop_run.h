@@ -87,6 +87,7 @@ bool clearlyApart(QRgb a, QRgb b);
 class DesktopWindow {
  public:
   explicit DesktopWindow(DesktopStage& stage) : m_x(stage.x), m_tree(stage.tree) {}
+  DesktopWindow(XSession& x, AccessibleTree& tree) : m_x(x), m_tree(tree) {}
 
   // Waits for the program's window to show; false when it never does.
   bool find();
