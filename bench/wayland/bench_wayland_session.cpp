@@ -1,0 +1,90 @@
+// CPU time of the real program tracking with no input on a Wayland desktop (headless sway, XWayland, the
+// screen-sharing portals), over 60 s (unless given), three times; beside it, over the same stretch, a bare Qt program
+// whose clock ticks once a second on the same desktop. The program asks the compositor each second whether the user
+// was active, where on X11 it sleeps until input comes: this is what that costs.
+//
+//   bench_wayland_session [SECONDS]
+//
+// Both run through XWayland, as a desktop starts them, and their windows are shown. Compositors refuse root: run as
+// root (as scripts/bench is), it runs as the tests' ordinary user (tests/support/as_test_user).
+#include "dev_service.h"
+#include "figure.h"
+#include "isolated_environment.h"
+#include "wayland_desktop.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+std::unique_ptr<QProcess> startOnDesktop(const vantrel::test::WaylandDesktop& desktop, const QString& program,
+                                         const QStringList& arguments, const QString& home) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment environment = vantrel::test::isolatedEnvironment(home);
+  desktop.addTo(environment);
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  process->setProcessEnvironment(environment);
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start(program, arguments);
+  return process;
+}
+
+std::optional<double> cpuPercentOf(QProcess& process, const char* label, int seconds) {
+  if (!process.waitForFinished((seconds + 60) * 1000) || process.exitCode() != 0) {
+    std::fprintf(stderr, "%s: the probe failed\n", label);
+    return std::nullopt;
+  }
+  const QString output = QString::fromUtf8(process.readAllStandardOutput());
+  static const QRegularExpression figures("cpu_ms=([0-9.]+) seconds=(\\d+)");
+  const auto match = figures.match(output);
+  if (!match.hasMatch()) {
+    std::fprintf(stderr, "%s: no figures in %s\n", label, qPrintable(output));
+    return std::nullopt;
+  }
+  return match.captured(1).toDouble() / (seconds * 10.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
+  vantrel::test::WaylandDesktop desktop;
+  if (!desktop.isRunning()) {
+    std::fprintf(stderr, "the Wayland desktop did not start: %s\n", qPrintable(desktop.whyNot()));
+    return 1;
+  }
+  vantrel::test::DevService service;
+  if (!service.isRunning()) {
+    std::fprintf(stderr, "the local service did not start: %s\n", qPrintable(service.errorString()));
+    return 1;
+  }
+  bench::Figure cpu{"CPU while tracking on Wayland (sway), window shown, no input, " + std::to_string(seconds) + " s",
+                    "% of a core"};
+  cpu.floor = bench::Floor{"bare Qt program ticking 1/s on the same desktop"};
+  cpu.goalBelow = 0.05;
+  for (int run = 0; run < kRuns; ++run) {
+    QTemporaryDir homes;
+    const QString secondsText = QString::number(seconds);
+    const auto tracking =
+        startOnDesktop(desktop, QStringLiteral(SESSION_PROBE),
+                       {service.origin(), service.issueAccessToken(), secondsText, "shown"}, homes.filePath("probe"));
+    const auto bare =
+        startOnDesktop(desktop, QStringLiteral(BARE_TICKER_PROBE), {secondsText, "shown"}, homes.filePath("bare"));
+    const std::optional<double> trackingCpu = cpuPercentOf(*tracking, "tracking", seconds);
+    const std::optional<double> bareCpu = cpuPercentOf(*bare, "bare ticker", seconds);
+    if (!trackingCpu || !bareCpu) return 1;
+    cpu.runs.push_back(*trackingCpu);
+    cpu.floor->runs.push_back(*bareCpu);
+  }
+  bench::report(cpu);
+  return 0;
+}
