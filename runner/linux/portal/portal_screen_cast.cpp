@@ -14,6 +14,8 @@ const QString logTag = QStringLiteral("PortalScreenCast");
 // The user may read the portal's dialog before answering it.
 constexpr auto dialogWait = 45s;
 constexpr auto frameWait = 3s;
+// A resumed stream's producer sends a frame within a frame or two, where it sends one at all.
+constexpr auto resumedFrameWait = 1s;
 constexpr quint32 monitorSource = 1;
 constexpr quint32 hiddenCursor = 1;
 // Restore tokens and persist_mode came with this version of the interface.
@@ -48,33 +50,37 @@ PortalScreenCast::~PortalScreenCast() = default;
 MonitorCapture::Result PortalScreenCast::toFiles(const QString& base) {
   const std::lock_guard turn(m_turn);
   if (!m_refused.isEmpty()) return {{}, m_refused};
-  if (m_session && (m_session->isClosed() || (m_streams && m_streams->isLost()))) {
-    m_streams.reset();
-    m_session.reset();
-  }
+  if (m_session && (m_session->isClosed() || (m_streams && m_streams->isLost()))) endSession();
+  const bool resumed = m_streams && !m_keepStreams;
   if (!m_streams) {
     const QString refusal = startSession();
     if (!refusal.isEmpty()) return {{}, refusal};
   }
+  const QList<QImage> frames = m_streams->grab(resumed ? resumedFrameWait : frameWait);
+  if (resumed && frames.contains(QImage())) {
+    // Its producer sends a frame only once the screen changes (xdg-desktop-portal-wlr does, for a new session as
+    // for a resumed one): paused between captures, its streams would never show a still screen. Running, they
+    // hold the latest frame, which shows the screen as it is.
+    log(logTag, QStringLiteral("A resumed screen-cast stream sent no frame: the streams run between captures now"));
+    m_keepStreams = true;
+    m_streams->keepStreaming();
+  }
   Result result;
-  bool allSent = true;
-  for (const QImage& frame : m_streams->grab(frameWait)) {
-    allSent = allSent && !frame.isNull();
+  for (const QImage& frame : frames) {
     const QString path = captureFileName(base, int(result.files.size()));
     if (m_writer.write(frame, path)) result.files.append(path);
   }
-  if (!allSent) {
-    // A stream that sends nothing while its node stays (its output was switched off and on, say) has gone as
-    // surely as one whose node went: the next capture starts a session afresh.
-    m_streams.reset();
-    m_session.reset();
-    if (result.files.isEmpty()) {
-      result.refusal = QStringLiteral(
-          "No screenshot was taken: the desktop's screen sharing sent no picture. Vantrel tries again at the next "
-          "screenshot.");
-    }
+  if (result.files.isEmpty()) {
+    result.refusal = QStringLiteral(
+        "No screenshot was taken: the desktop's screen sharing sent no picture. Vantrel tries again at the next "
+        "screenshot.");
   }
   return result;
+}
+
+void PortalScreenCast::endSession() {
+  m_streams.reset();
+  m_session.reset();
 }
 
 QString PortalScreenCast::startSession() {
@@ -89,10 +95,13 @@ QString PortalScreenCast::startSession() {
     if (const int remote = m_session->openPipeWireRemote(); remote >= 0) {
       m_streams = ScreenCastStreams::open(remote, m_session->nodes(), &whyNot);
     }
-    if (m_streams) return {};
+    if (m_streams) {
+      if (m_keepStreams) m_streams->keepStreaming();
+      return {};
+    }
     log(logTag, QStringLiteral("The screen-cast streams could not be read: ") + whyNot);
   }
-  m_session.reset();
+  endSession();
   switch (outcome) {
     case ScreenCastSession::Outcome::Declined:
       m_refused = QStringLiteral(

@@ -68,6 +68,8 @@ struct ScreenCastStreams::Stream {
   // True while a grab waits for this stream's frame, which it then holds.
   bool wanted = false;
   QImage frame;
+  // The latest buffer while the streams are kept, not given back until a newer one comes.
+  pw_buffer* held = nullptr;
 
   QImage imageOf(const spa_buffer& buffer) const;
 };
@@ -155,7 +157,13 @@ struct ScreenCastStreams::Events {
       stream.frame = stream.imageOf(*latest->buffer);
       if (!stream.frame.isNull()) pw_thread_loop_signal(stream.owner->m_loop, false);
     }
-    pw_stream_queue_buffer(stream.stream, latest);
+    if (stream.owner->m_kept) std::swap(stream.held, latest);
+    if (latest) pw_stream_queue_buffer(stream.stream, latest);
+  }
+
+  static void removeBuffer(void* data, pw_buffer* buffer) {
+    auto& stream = *static_cast<Stream*>(data);
+    if (stream.held == buffer) stream.held = nullptr;
   }
 
   static void lose(ScreenCastStreams& owner) {
@@ -175,6 +183,7 @@ struct ScreenCastStreams::Events {
     events.state_changed = stateChanged;
     events.param_changed = paramChanged;
     events.process = process;
+    events.remove_buffer = removeBuffer;
     return events;
   }();
 };
@@ -254,7 +263,8 @@ QList<QImage> ScreenCastStreams::grab(std::chrono::milliseconds wait) {
   timespec deadline{};
   pw_thread_loop_get_time(m_loop, &deadline, std::chrono::nanoseconds(wait).count());
   for (const std::unique_ptr<Stream>& stream : m_streams) {
-    stream->frame = {};
+    // A kept stream's latest buffer shows the screen as it is: its producer sends a newer one at each change.
+    stream->frame = stream->held && stream->held->buffer ? stream->imageOf(*stream->held->buffer) : QImage();
     stream->wanted = true;
     pw_stream_set_active(stream->stream, true);
   }
@@ -266,11 +276,18 @@ QList<QImage> ScreenCastStreams::grab(std::chrono::milliseconds wait) {
   }
   for (const std::unique_ptr<Stream>& stream : m_streams) {
     stream->wanted = false;
-    pw_stream_set_active(stream->stream, false);
+    pw_stream_set_active(stream->stream, m_kept);
     frames.append(std::exchange(stream->frame, QImage()));
   }
   pw_thread_loop_unlock(m_loop);
   return frames;
+}
+
+void ScreenCastStreams::keepStreaming() {
+  pw_thread_loop_lock(m_loop);
+  m_kept = true;
+  for (const std::unique_ptr<Stream>& stream : m_streams) pw_stream_set_active(stream->stream, true);
+  pw_thread_loop_unlock(m_loop);
 }
 
 bool ScreenCastStreams::isLost() const {
