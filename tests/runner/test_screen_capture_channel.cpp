@@ -128,6 +128,27 @@ class ScreenCaptureChannelTest : public QObject {
              QStringList({"s_1700000000_mon0.png", "s_1700000000_mon1.png"}));
   }
 
+  // A monitor whose every pixel is black is what a server that does not see the screen gives (XWayland's root
+  // window): no screenshot of it, and the next monitor takes its number. One dark pixel short of black is a picture.
+  void aWhollyBlackMonitorIsNoScreenshot() {
+    const QRect left(0, 0, 800, 600);
+    const QRect right(800, 0, 800, 600);
+    QVERIFY2(m_session->setMonitors({1600, 600}, {{"left", left}, {"right", right}}),
+             qPrintable(m_session->errorString()));
+    QImage screen(1600, 600, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    screen.setPixel(1599, 599, qRgb(0, 0, 1));
+    test::XScene scene(m_session->display());
+    QVERIFY(scene.show({0, 0}, screen));
+
+    Messenger messenger;
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
+    const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("capture")));
+
+    QCOMPARE(stringsOf(response), QStringList{m_folder->filePath("capture_mon0.png")});
+    QCOMPARE(pixelsOf(m_folder->filePath("capture_mon0.png")), screen.copy(right));
+  }
+
   void wholeScreenWhenRandRListsNoMonitor() {
     QVERIFY2(m_session->setMonitors({1000, 800}, {}), qPrintable(m_session->errorString()));
     const QImage screen = noise({1000, 800}, 7);
