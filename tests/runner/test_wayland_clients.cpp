@@ -203,8 +203,6 @@ void TestWaylandClients::toplevelWatchFollowsFocus() {
   for (const Step& step : steps) {
     QVERIFY2(m_desktop->swaymsg(step.swaymsg), qPrintable(step.swaymsg.join(' ')));
     QTRY_COMPARE(watch->activeAppId(), step.focused);
-    // The pattern client's title is its app id.
-    QCOMPARE(watch->activeTitle(), step.focused);
   }
 }
 

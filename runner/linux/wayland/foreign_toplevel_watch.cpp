@@ -16,11 +16,11 @@ namespace {
 // The version whose events are handled here.
 constexpr uint32_t kManagerVersion = 3;
 
-// The compositor's text, at most `maxBytes` of it; nothing when it is longer and `cut` is false.
-std::optional<QString> boundedText(const char* text, qsizetype maxBytes, bool cut) {
+// The compositor's text; nothing when it is longer than `maxBytes`.
+std::optional<QString> boundedText(const char* text, qsizetype maxBytes) {
   const qsizetype length = qsizetype(qstrnlen(text, size_t(maxBytes) + 1));
-  if (length > maxBytes && !cut) return std::nullopt;
-  return QString::fromUtf8(text, std::min(length, maxBytes));
+  if (length > maxBytes) return std::nullopt;
+  return QString::fromUtf8(text, length);
 }
 
 }  // namespace
@@ -33,9 +33,7 @@ struct ForeignToplevelWatch::Toplevel {
   ForeignToplevelWatch* watch;
   zwlr_foreign_toplevel_handle_v1* handle;
   QString appId;
-  QString title;
   QString pendingAppId;
-  QString pendingTitle;
   bool pendingActivated = false;
 };
 
@@ -79,25 +77,17 @@ std::optional<QString> ForeignToplevelWatch::activeAppId() const {
   return toplevel->appId;
 }
 
-std::optional<QString> ForeignToplevelWatch::activeTitle() const {
-  const Toplevel* toplevel = active();
-  if (!toplevel || toplevel->title.isEmpty()) return std::nullopt;
-  return toplevel->title;
-}
-
 const ForeignToplevelWatch::Toplevel* ForeignToplevelWatch::active() const {
   return m_connection.isLost() ? nullptr : m_active;
 }
 
 void ForeignToplevelWatch::follow(zwlr_foreign_toplevel_handle_v1* handle) {
   static const zwlr_foreign_toplevel_handle_v1_listener listener{
-      .title =
-          [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
-            static_cast<Toplevel*>(data)->pendingTitle = *boundedText(title, maxTextBytes, true);
-          },
+      // A window's title may show what the user works on: it is not read, let alone kept.
+      .title = [](void*, zwlr_foreign_toplevel_handle_v1*, const char*) {},
       .app_id =
           [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
-            static_cast<Toplevel*>(data)->pendingAppId = boundedText(appId, maxTextBytes, false).value_or(QString());
+            static_cast<Toplevel*>(data)->pendingAppId = boundedText(appId, maxTextBytes).value_or(QString());
           },
       .output_enter = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
       .output_leave = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
@@ -130,7 +120,6 @@ void ForeignToplevelWatch::follow(zwlr_foreign_toplevel_handle_v1* handle) {
 
 void ForeignToplevelWatch::commit(Toplevel& toplevel) {
   toplevel.appId = toplevel.pendingAppId;
-  toplevel.title = toplevel.pendingTitle;
   if (toplevel.pendingActivated) {
     m_active = &toplevel;
   } else if (m_active == &toplevel) {

@@ -14,7 +14,8 @@ namespace vantrel {
 class WaylandConnection;
 
 // The compositor's toplevel windows, as wlroots compositors list them to a taskbar
-// (zwlr_foreign_toplevel_manager_v1): each one's application id and title, and which of them has the focus.
+// (zwlr_foreign_toplevel_manager_v1): each one's application id, and which of them has the focus. Their titles,
+// which may show what the user works on, are not read.
 // Everything the compositor sends is bounded: at most maxToplevels are followed, texts at most maxTextBytes.
 //
 // Its events come through the connection's event loop; it must not outlive the connection.
@@ -22,8 +23,7 @@ class ForeignToplevelWatch {
  public:
   // A desktop has dozens of windows; beyond this, new ones are not followed.
   static constexpr int maxToplevels = 512;
-  // UTF-8 bytes. An application id is a short reverse-DNS name; a longer one counts as none, and a longer title is
-  // cut.
+  // UTF-8 bytes. An application id is a short reverse-DNS name; a longer one counts as none.
   static constexpr int maxTextBytes = 512;
 
   // Null, with `whyNot` in words fit for a log, when the compositor does not list its toplevels.
@@ -35,8 +35,6 @@ class ForeignToplevelWatch {
   // The application id of the toplevel with the focus; nothing when none has it, it has no id, or the compositor
   // has gone.
   std::optional<QString> activeAppId() const;
-  // Its title, with the same conditions.
-  std::optional<QString> activeTitle() const;
 
  private:
   struct Toplevel;
