@@ -2,6 +2,7 @@
 // those that are not, events arriving in pieces, and devices that go away or come while the listener is stopped.
 #include "evdev/evdev_input_listener.h"
 #include "input_counter.h"
+#include "input_counts_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace vantrel {
-inline char* toString(const InputCounter::Counts& counts) {
-  return qstrdup(QByteArray("keys %1 clicks %2 scrolls %3 moves %4")
-                     .replace("%1", QByteArray::number(qlonglong(counts.keyboardStrokes)))
-                     .replace("%2", QByteArray::number(qlonglong(counts.mouseClicks)))
-                     .replace("%3", QByteArray::number(qlonglong(counts.mouseScrolls)))
-                     .replace("%4", QByteArray::number(qlonglong(counts.mouseMovements)))
-                     .constData());
-}
-}  // namespace vantrel
 
 namespace vantrel::test {
 

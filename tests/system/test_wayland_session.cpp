@@ -102,6 +102,11 @@ struct WaylandStage {
   QProcess pattern;
 };
 
+// From the welcome screen of a clean profile to a running session on the first project.
+bool startTracking(DesktopWindow& window) {
+  return walkThroughOnboarding(window) && pickFirstProject(window) && window.click(control::kStart, control::kButton);
+}
+
 // The known picture's quadrants: red, green, blue, white.
 bool showsThePattern(const QImage& image) {
   const int w = image.width();
@@ -160,9 +165,7 @@ class TestWaylandSession : public QObject {
     const std::unique_ptr<DesktopProgram> program = stage.startProgram(home.path());
     DesktopWindow window(stage.x, stage.tree);
     QVERIFY2(window.find(), program->output().constData());
-    QVERIFY2(walkThroughOnboarding(window), program->output().right(3000).constData());
-    QVERIFY(pickFirstProject(window));
-    QVERIFY(window.click(control::kStart, control::kButton));
+    QVERIFY2(startTracking(window), program->output().right(3000).constData());
     QVERIFY2(stage.receivedScreenshots(int(captured.size()), 30000),
              qPrintable(QString::fromLocal8Bit(program->output()) + stage.desktop.readableDiagnostics()));
 
@@ -216,9 +219,7 @@ class TestWaylandSession : public QObject {
       const std::unique_ptr<DesktopProgram> program = stage.startProgram(home.path());
       DesktopWindow window(stage.x, stage.tree);
       QVERIFY(window.find());
-      QVERIFY(walkThroughOnboarding(window));
-      QVERIFY(pickFirstProject(window));
-      QVERIFY(window.click(control::kStart, control::kButton));
+      QVERIFY(startTracking(window));
       QVERIFY(stage.receivedScreenshots(1, 30000));
       QTRY_VERIFY_WITH_TIMEOUT(ProgramPrefs::contains(ProgramPrefs(home.path()).read().value_or(QJsonObject()),
                                                       QStringLiteral("screen_capture_grant")),
@@ -247,9 +248,7 @@ class TestWaylandSession : public QObject {
     const std::unique_ptr<DesktopProgram> program = stage.startProgram(home.path());
     DesktopWindow window(stage.x, stage.tree);
     QVERIFY(window.find());
-    QVERIFY(walkThroughOnboarding(window));
-    QVERIFY(pickFirstProject(window));
-    QVERIFY(window.click(control::kStart, control::kButton));
+    QVERIFY(startTracking(window));
     QVERIFY(window.shows(QStringLiteral("This desktop limits what Vantrel records"), {}, 30000));
     QVERIFY(
         window.shows(QStringLiteral("Your time is still tracked.\n"
