@@ -108,6 +108,8 @@ QCoro::Task<> SessionSampler::tick() {
   if (!stillRunning()) co_return;
 
   const QStringList files = co_await m_deps.screenshots.capture();
+  // A capture tells what the desktop shares (one screen of several, say), which only a capture can find out.
+  if (self && !files.isEmpty()) startDetached(m_deps.limits.refresh(), kTag);
   if (!stillRunning()) {
     // Taken for a stretch that ended while it was on its way, it belongs to no session: gone at once, not left for
     // the next start's purge, which may be days away.

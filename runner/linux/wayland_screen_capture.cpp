@@ -39,6 +39,15 @@ std::optional<RecordingLimit> WaylandScreenCapture::limit() const {
 
 void WaylandScreenCapture::chooseWay() {
   m_chosen = true;
+  // A wlroots compositor copies every output whenever asked. Its portal shares one output a session, and after a
+  // pause sends no picture of a screen that has not changed since: screenshots would go missing.
+  const bool wlroots = m_session.compositor == DesktopSession::Compositor::Wlroots;
+  QString whyNoScreencopy;
+  if (wlroots) {
+    m_way = ScreencopyCapture::open(m_session.waylandDisplay, &whyNoScreencopy);
+    if (m_way) return;
+    log(kTag, u"Screen copies from the compositor: " % whyNoScreencopy);
+  }
   QString whyNoPortal;
   std::unique_ptr<PortalScreenCast> portal = PortalScreenCast::open(grant(), &whyNoPortal);
   if (portal) {
@@ -56,10 +65,11 @@ void WaylandScreenCapture::chooseWay() {
   m_way = PortalScreenshot::open(screens, &whyNoScreenshot);
   if (m_way) return;
   log(kTag, u"Screenshots through the desktop portal: " % whyNoScreenshot);
-  QString whyNoScreencopy;
-  m_way = ScreencopyCapture::open(m_session.waylandDisplay, &whyNoScreencopy);
-  if (m_way) return;
-  log(kTag, u"Screen copies from the compositor: " % whyNoScreencopy);
+  if (!wlroots) {
+    m_way = ScreencopyCapture::open(m_session.waylandDisplay, &whyNoScreencopy);
+    if (m_way) return;
+    log(kTag, u"Screen copies from the compositor: " % whyNoScreencopy);
+  }
   const std::lock_guard state(m_state);
   m_limit = RecordingLimit{"screenshots", true,
                            QStringLiteral("Screenshots can't be taken: %1 offers apps no screen sharing portal and "

@@ -16,11 +16,11 @@ namespace vantrel {
 
 class PortalScreenCast;
 
-// Screenshots on a Wayland desktop, where XWayland would see only black: through the desktop portal's screen
-// sharing (GNOME, KDE Plasma, and sway with its portal), which the user allows once; else the portal's Screenshot,
-// cut into screens; else a wlroots compositor's screencopy. The way is chosen at the first capture, on the worker that
-// runs it, because asking the portal takes a moment; a desktop with neither refuses every capture, in words fit to
-// show.
+// Screenshots on a Wayland desktop, where XWayland would see only black: on a wlroots compositor (sway and its
+// kin) through its screencopy, of every output; elsewhere (GNOME, KDE Plasma) through the desktop portal's screen
+// sharing, which the user allows once; else the portal's Screenshot, cut into screens; else screencopy. The way is
+// chosen at the first capture, on the worker that runs it, because asking the portal takes a moment; a desktop with
+// neither refuses every capture, in words fit to show.
 //
 // The portal's grant (its restore token) comes from the app, which keeps it, before the first capture, and the
 // latest one goes back to it after each. All of it may be used from any thread.

@@ -789,7 +789,8 @@ class TestHomeScreen : public DevServiceSuite {
     QVERIFY(home.shows(notice));
     QVERIFY(!home.shows(text()));
     for (const QString& said : notices) QVERIFY(notice->accessibleDescription().contains(said));
-    QCOMPARE(native.limitsAsked(), 2);  // when the screen came, and again as the session started
+    // When the screen came, again as the session started, and after its first capture.
+    QTRY_COMPARE_WITH_TIMEOUT(native.limitsAsked(), 3, kWait);
   }
 };
 
