@@ -84,20 +84,6 @@ MonitorCapture::Result capture(MonitorCapture& backend, const QString& base, qin
   return offTheLoop([&backend, base] { return backend.toFiles(base); }, stallMs);
 }
 
-// Starts a pattern client on `desktop` and waits until the compositor has shown its first frame.
-bool showPattern(QProcess& client, const WaylandDesktop& desktop, const QStringList& arguments) {
-  endWithTheTest(client);
-  client.setProcessEnvironment(desktop.environment());
-  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  client.start(QStringLiteral(WAYLAND_PATTERN_CLIENT), arguments);
-  const QDeadlineTimer deadline(10000);
-  QByteArray said;
-  while (!said.contains("ready") && client.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-    said += client.readAllStandardOutput();
-  }
-  return said.contains("ready");
-}
-
 // The desktop portal's Screenshot interface as a portal answers it: a Request handle at once, then its Response
 // with the file the portal wrote.
 class FakeScreenshotPortal : public QObject {
@@ -390,7 +376,7 @@ void TestPortalCapture::screenCastHoldsTheChosenOutput() {
   QVERIFY2(desk.isRunning(), qPrintable(desk.whyNot()));
   QVERIFY(desk.chooseOutput(QStringLiteral("HEADLESS-2")));
   QProcess plain;
-  QVERIFY2(showPattern(plain, desk, {"--app-id", "plain", "--output", "HEADLESS-2", "--color", "2a6f3c"}),
+  QVERIFY2(desk.showPattern(plain, {"--app-id", "plain", "--output", "HEADLESS-2", "--color", "2a6f3c"}),
            qPrintable(desk.readableDiagnostics()));
   const QList<Sample> plainSamples{{{10, 10}, 0x2a6f3c}, {{1013, 757}, 0x2a6f3c}};
 
@@ -420,9 +406,8 @@ void TestPortalCapture::screenCastHoldsTheChosenOutput() {
   for (const QRgb colour : {0xc0ffee, 0x123456, 0xfedcba, 0x00aa55}) {
     plain.kill();
     endProgram(client);
-    QVERIFY(showPattern(client, desk,
-                        {"--app-id", "changing", "--output", "HEADLESS-2", "--color",
-                         QStringLiteral("%1").arg(colour, 6, 16, QChar(u'0'))}));
+    QVERIFY(desk.showPattern(client, {"--app-id", "changing", "--output", "HEADLESS-2", "--color",
+                                      QStringLiteral("%1").arg(colour, 6, 16, QChar(u'0'))}));
     const QDeadlineTimer deadline(5000);
     QString seen;
     do {
@@ -451,7 +436,7 @@ void TestPortalCapture::restoredSessionSkipsTheChooser() {
   QVERIFY2(desk.isRunning(), qPrintable(desk.whyNot()));
   QVERIFY(desk.chooseOutput(QStringLiteral("HEADLESS-2")));
   QProcess pattern;
-  QVERIFY(showPattern(pattern, desk, {"--app-id", "restored", "--output", "HEADLESS-2"}));
+  QVERIFY(desk.showPattern(pattern, {"--app-id", "restored", "--output", "HEADLESS-2"}));
   const QString base = m_shots.filePath(QStringLiteral("restored"));
   // A session that started, whether or not this portal had a frame for it (see desktop()).
   const auto started = [](const MonitorCapture::Result& result) {
@@ -471,7 +456,7 @@ void TestPortalCapture::restoredSessionSkipsTheChooser() {
   // Asked now, the chooser would decline: the next session starts only if it is not asked.
   QVERIFY(desk.chooseOutput({}));
   endProgram(pattern);
-  QVERIFY(showPattern(pattern, desk, {"--app-id", "restored", "--output", "HEADLESS-2", "--color", "2a6f3c"}));
+  QVERIFY(desk.showPattern(pattern, {"--app-id", "restored", "--output", "HEADLESS-2", "--color", "2a6f3c"}));
   std::unique_ptr<PortalScreenCast> second = PortalScreenCast::open(token, nullptr);
   QVERIFY(second);
   QCOMPARE(second->restoreToken(), token);

@@ -43,23 +43,7 @@ Q_DECLARE_METATYPE(vantrel::test::Opener)
 
 namespace vantrel::test {
 
-namespace {
-
-// Starts a pattern client on `desktop` and waits until the compositor has shown its first frame.
-bool showPattern(QProcess& client, const WaylandDesktop& desktop, const QStringList& arguments) {
-  endWithTheTest(client);
-  client.setProcessEnvironment(desktop.environment());
-  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  client.start(QStringLiteral(WAYLAND_PATTERN_CLIENT), arguments);
-  const QDeadlineTimer deadline(10000);
-  QByteArray said;
-  while (!said.contains("ready") && client.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-    said += client.readAllStandardOutput();
-  }
-  return said.contains("ready");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class TestWaylandClients : public QObject {
   Q_OBJECT
@@ -89,10 +73,10 @@ void TestWaylandClients::initTestCase() {
   m_desktop = std::make_unique<WaylandDesktop>(WaylandDesktop::Options{.portals = false});
   QVERIFY2(m_desktop->isRunning(), qPrintable(m_desktop->whyNot()));
   m_desktop->applyToThisProcess();
-  QVERIFY2(showPattern(m_left, *m_desktop, {"--app-id", kLeftApp, "--output", "HEADLESS-1"}),
+  QVERIFY2(m_desktop->showPattern(m_left, {"--app-id", kLeftApp, "--output", "HEADLESS-1"}),
            qPrintable(m_desktop->readableDiagnostics()));
-  QVERIFY2(showPattern(m_right, *m_desktop,
-                       {"--app-id", kRightApp, "--output", "HEADLESS-2", "--color", QString::number(kRightColour, 16)}),
+  QVERIFY2(m_desktop->showPattern(m_right, {"--app-id", kRightApp, "--output", "HEADLESS-2", "--color",
+                                            QString::number(kRightColour, 16)}),
            qPrintable(m_desktop->readableDiagnostics()));
   QVERIFY(m_shots.isValid());
   // An empty name: the display this process's environment names.

@@ -410,4 +410,17 @@ bool WaylandDesktop::fail(const QString& why) {
   return false;
 }
 
+bool WaylandDesktop::showPattern(QProcess& client, const QStringList& arguments) const {
+  endWithTheTest(client);
+  client.setProcessEnvironment(environment());
+  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  client.start(QStringLiteral(WAYLAND_PATTERN_CLIENT), arguments);
+  const QDeadlineTimer deadline(10000);
+  QByteArray said;
+  while (!said.contains("ready") && client.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    said += client.readAllStandardOutput();
+  }
+  return said.contains("ready");
+}
+
 }  // namespace vantrel::test

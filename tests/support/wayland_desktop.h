@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
@@ -105,6 +106,10 @@ class WaylandDesktop {
   // Types `text` through a virtual keyboard (wtype) into the focused window; returns once it was typed. Input this
   // way counts as the user's for sway: its idle timers start again.
   bool typeText(const QString& text);
+  // Starts the pattern client (WAYLAND_PATTERN_CLIENT) on this desktop with `arguments` ({"--app-id", "x",
+  // "--output", "HEADLESS-2"}), ended with the test, and waits up to 10 s until the compositor has shown its first
+  // frame; false when it never does.
+  bool showPattern(QProcess& client, const QStringList& arguments) const;
   // The output the portal's chooser answers from now on, for the next ScreenCast session ("HEADLESS-2"); an empty
   // name declines, as a user cancelling the dialog would.
   bool chooseOutput(const QString& name);

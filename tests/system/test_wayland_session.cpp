@@ -46,12 +46,8 @@ struct WaylandStage {
         service(DevService::Options{.autoApprove = true}),
         tree(bus->accessibilityAddress()) {
     if (!desktop.isRunning()) return;
-    pattern.setProcessEnvironment(desktop.environment());
-    endWithTheTest(pattern);
-    pattern.start(QStringLiteral(WAYLAND_PATTERN_CLIENT), {QStringLiteral("--app-id"), kPatternAppId,
-                                                           QStringLiteral("--output"), QStringLiteral("HEADLESS-2")});
-    while (pattern.waitForReadyRead(10000) && !pattern.readAllStandardOutput().contains("ready")) {
-    }
+    desktop.showPattern(
+        pattern, {QStringLiteral("--app-id"), kPatternAppId, QStringLiteral("--output"), QStringLiteral("HEADLESS-2")});
   }
   ~WaylandStage() { endProgram(pattern); }
 
