@@ -153,19 +153,9 @@ class SharedMemory {
 }  // namespace
 
 std::unique_ptr<ScreencopySession> ScreencopySession::open(const QString& displayName, QString* whyNot) {
-  const QByteArray socket = displayName.toUtf8();
-  wl_display* display = wl_display_connect(socket.isEmpty() ? nullptr : socket.constData());
-  if (!display) {
-    *whyNot = QStringLiteral("no Wayland compositor answers at %1")
-                  .arg(displayName.isEmpty() ? QStringLiteral("$WAYLAND_DISPLAY") : displayName);
-    return nullptr;
-  }
-  std::unique_ptr<WaylandRegistry> registry = WaylandRegistry::read(display, whyNot);
-  if (!registry) {
-    wl_display_disconnect(display);
-    return nullptr;
-  }
-  std::unique_ptr<ScreencopySession> session(new ScreencopySession(display, std::move(registry)));
+  WaylandRegistry::Connection connection = WaylandRegistry::connect(displayName, whyNot);
+  if (!connection.display) return nullptr;
+  std::unique_ptr<ScreencopySession> session(new ScreencopySession(connection.display, std::move(connection.registry)));
   session->m_manager = static_cast<zwlr_screencopy_manager_v1*>(
       session->m_registry->bind(zwlr_screencopy_manager_v1_interface, kManagerVersion));
   session->m_shm = static_cast<wl_shm*>(session->m_registry->bind(wl_shm_interface, kShmVersion));

@@ -10,19 +10,9 @@
 namespace vantrel {
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(const QString& name, QString* whyNot) {
-  const QByteArray socket = name.toUtf8();
-  wl_display* display = wl_display_connect(socket.isEmpty() ? nullptr : socket.constData());
-  if (!display) {
-    *whyNot = QStringLiteral("no Wayland compositor answers at %1")
-                  .arg(name.isEmpty() ? QStringLiteral("$WAYLAND_DISPLAY") : name);
-    return nullptr;
-  }
-  std::unique_ptr<WaylandRegistry> registry = WaylandRegistry::read(display, whyNot);
-  if (!registry) {
-    wl_display_disconnect(display);
-    return nullptr;
-  }
-  return std::unique_ptr<WaylandConnection>(new WaylandConnection(display, std::move(registry)));
+  WaylandRegistry::Connection connection = WaylandRegistry::connect(name, whyNot);
+  if (!connection.display) return nullptr;
+  return std::unique_ptr<WaylandConnection>(new WaylandConnection(connection.display, std::move(connection.registry)));
 }
 
 WaylandConnection::WaylandConnection(wl_display* display, std::unique_ptr<WaylandRegistry> registry)

@@ -60,4 +60,20 @@ void WaylandRegistry::remove(uint32_t name) {
   m_globals.removeIf([name](const Global& global) { return global.name == name; });
 }
 
+WaylandRegistry::Connection WaylandRegistry::connect(const QString& name, QString* whyNot) {
+  const QByteArray socket = name.toUtf8();
+  wl_display* display = wl_display_connect(socket.isEmpty() ? nullptr : socket.constData());
+  if (!display) {
+    *whyNot = QStringLiteral("no Wayland compositor answers at %1")
+                  .arg(name.isEmpty() ? QStringLiteral("$WAYLAND_DISPLAY") : name);
+    return {};
+  }
+  std::unique_ptr<WaylandRegistry> registry = read(display, whyNot);
+  if (!registry) {
+    wl_display_disconnect(display);
+    return {};
+  }
+  return {display, std::move(registry)};
+}
+
 }  // namespace vantrel

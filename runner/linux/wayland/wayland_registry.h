@@ -29,6 +29,14 @@ class WaylandRegistry {
 
   // Null, with `whyNot` in words fit for a log, when the compositor does not answer in time.
   static std::unique_ptr<WaylandRegistry> read(wl_display* display, QString* whyNot);
+  // A connection of its own to the compositor at `name` (a socket in $XDG_RUNTIME_DIR, or empty for
+  // $WAYLAND_DISPLAY) and its globals, the caller's to disconnect; a null display, with `whyNot` in words fit for a
+  // log, when no compositor answers there in time.
+  struct Connection {
+    wl_display* display = nullptr;
+    std::unique_ptr<WaylandRegistry> registry;
+  };
+  static Connection connect(const QString& name, QString* whyNot);
   ~WaylandRegistry();
   WaylandRegistry(const WaylandRegistry&) = delete;
   WaylandRegistry& operator=(const WaylandRegistry&) = delete;
