@@ -57,6 +57,10 @@ AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
                    [&limits](const QString& notice) { limits.refused(What::Activity, notice); });
   QObject::connect(&m_screenshots, &ScreenshotService::unavailable, &m_recordingLimits,
                    [&limits](const QString& notice) { limits.refused(What::Screenshots, notice); });
+  // A refusal that was for one capture (a question nobody answered, a frame that did not come) ends with the next
+  // capture that works.
+  QObject::connect(&m_screenshots, &ScreenshotService::captured, &m_recordingLimits,
+                   [&limits] { limits.recorded(What::Screenshots); });
 }
 
 AppServices::~AppServices() = default;

@@ -41,7 +41,9 @@ RecordingUnavailableNotice::RecordingUnavailableNotice(QWidget* parent)
 
 void RecordingUnavailableNotice::showLimits(const QList<Limit>& limits, bool briefly) {
   setVisible(!limits.isEmpty());
-  if (limits.isEmpty()) return;
+  if (limits.isEmpty() || (limits == m_shown && briefly == m_briefly)) return;
+  m_shown = limits;
+  m_briefly = briefly;
   setTitle(titleFor(limits));
   QStringList lines{QStringLiteral("Your time is still tracked.")};
   for (const Limit& limit : limits) lines << limit.notice;

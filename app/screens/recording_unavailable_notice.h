@@ -17,6 +17,11 @@ class RecordingUnavailableNotice : public WarningCard {
   // `briefly`: the title alone, where the screen has room for no more (the screenshot panel beside it); the whole
   // text is shown before a session starts.
   void showLimits(const QList<RecordingLimits::Limit>& limits, bool briefly);
+
+ private:
+  // What is shown: the home screen renders every second, and a screen reader hears of each new description.
+  QList<RecordingLimits::Limit> m_shown;
+  bool m_briefly = false;
 };
 
 }  // namespace vantrel

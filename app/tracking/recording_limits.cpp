@@ -68,6 +68,10 @@ void RecordingLimits::refused(What what, const QString& notice) {
   emit changed();
 }
 
+void RecordingLimits::recorded(What what) {
+  if (m_refused.removeIf([what](const Limit& known) { return known.what == what; }) > 0) emit changed();
+}
+
 void RecordingLimits::update(QList<Limit> told) {
   if (told == m_told) return;
   m_told = std::move(told);

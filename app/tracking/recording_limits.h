@@ -34,6 +34,8 @@ class RecordingLimits : public QObject {
   QCoro::Task<> refresh();
   // A channel answered that this desktop cannot serve it.
   void refused(What what, const QString& notice);
+  // The channel served it again: a refusal that said it would try again no longer holds.
+  void recorded(What what);
 
   // In the order of What, at most one each.
   QList<Limit> limits() const;

@@ -44,6 +44,8 @@ class ScreenshotService : public QObject {
  signals:
   // The desktop session cannot take screenshots at all (no display, no rights): the user must be told.
   void unavailable(QString notice);
+  // A capture wrote files again.
+  void captured();
 
  private:
   QStringList existingCapturedFiles(const channels::ChannelValue& answer) const;

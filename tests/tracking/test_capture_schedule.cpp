@@ -525,6 +525,18 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(uploads(), capture ? 0 : 2);
   }
 
+  // A refusal for one capture (a question to share the screen nobody answered) ends when the next capture works:
+  // the notice goes, and that capture is sent.
+  void aCaptureThatWorksAgainEndsItsRefusal() {
+    m_native->captureError = channels::ChannelError{"unavailable", "the question was not answered", {}};
+    startSession();
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->context.recordingLimits.isOff(RecordingLimits::What::Screenshots), 10000);
+    m_native->captureError.reset();
+    advanceTo(600s, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->context.recordingLimits.limits().isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 10000);
+  }
+
   void withoutATimeLogNothingIsSent() {
     DevService::Answer started;
     started.status = 201;

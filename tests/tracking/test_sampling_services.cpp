@@ -212,6 +212,13 @@ class TestSamplingServices : public QObject {
     QCOMPARE(limits.limits().first().notice, QStringLiteral("Screen sharing was not allowed"));
     awaitTask(limits.refresh());
     QVERIFY(limits.isOff(RecordingLimits::What::Screenshots));
+
+    // A capture that works again ends the refusal; what the native side told stays.
+    limits.recorded(RecordingLimits::What::Screenshots);
+    limits.recorded(RecordingLimits::What::Screenshots);
+    QCOMPARE(changes, 3);
+    QVERIFY(!limits.isOff(RecordingLimits::What::Screenshots));
+    QCOMPARE(limits.limits().first().notice, QStringLiteral("One monitor only"));
   }
 
   void countsFromOutsideNeverOverflow() {
