@@ -10,10 +10,10 @@
 #include "dev_service.h"
 #include "figure.h"
 #include "isolated_environment.h"
+#include "probe_usage.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,36 +24,12 @@ namespace {
 
 constexpr int kRuns = 3;
 
-struct Usage {
-  double cpuPercent;
-  double peakMb;
-};
-
 // Each program with a home of its own and none of the desktop session the benchmark was started from: no keychain
 // on a developer's session bus is asked or waited for.
 std::unique_ptr<QProcess> startOffscreen(const QString& program, const QStringList& arguments, const QString& home) {
-  auto process = std::make_unique<QProcess>();
-  QProcessEnvironment env = vantrel::test::isolatedEnvironment(home);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  process->setProcessEnvironment(env);
-  process->setStandardErrorFile(QProcess::nullDevice());
-  process->start(program, arguments);
-  return process;
-}
-
-std::optional<Usage> usageOf(QProcess& process, const char* label, int seconds) {
-  if (!process.waitForFinished((seconds + 60) * 1000) || process.exitCode() != 0) {
-    std::fprintf(stderr, "%s: the probe failed\n", label);
-    return std::nullopt;
-  }
-  const QString output = QString::fromUtf8(process.readAllStandardOutput());
-  static const QRegularExpression figures("cpu_ms=([0-9.]+) seconds=(\\d+).* peak_rss_kb=(\\d+)");
-  const auto match = figures.match(output);
-  if (!match.hasMatch()) {
-    std::fprintf(stderr, "%s: no figures in %s\n", label, qPrintable(output));
-    return std::nullopt;
-  }
-  return Usage{match.captured(1).toDouble() / (seconds * 10.0), match.captured(3).toDouble() / 1024.0};
+  QProcessEnvironment environment = vantrel::test::isolatedEnvironment(home);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  return bench::startProbe(program, arguments, environment);
 }
 
 }  // namespace
@@ -94,10 +70,10 @@ int main(int argc, char** argv) {
     const auto bareShown = startOffscreen(QStringLiteral(BARE_TICKER_PROBE), {secondsText, "shown"}, home("bare"));
     const auto bareHidden =
         startOffscreen(QStringLiteral(BARE_TICKER_PROBE), {secondsText, "hidden"}, home("bare_hidden"));
-    const std::optional<Usage> trackingShown = usageOf(*shown, "tracking, shown", seconds);
-    const std::optional<Usage> trackingHidden = usageOf(*hidden, "tracking, hidden", seconds);
-    const std::optional<Usage> tickingShown = usageOf(*bareShown, "bare ticker, shown", seconds);
-    const std::optional<Usage> tickingHidden = usageOf(*bareHidden, "bare ticker, hidden", seconds);
+    const std::optional<bench::ProbeUsage> trackingShown = bench::usageOf(*shown, "tracking, shown", seconds);
+    const std::optional<bench::ProbeUsage> trackingHidden = bench::usageOf(*hidden, "tracking, hidden", seconds);
+    const std::optional<bench::ProbeUsage> tickingShown = bench::usageOf(*bareShown, "bare ticker, shown", seconds);
+    const std::optional<bench::ProbeUsage> tickingHidden = bench::usageOf(*bareHidden, "bare ticker, hidden", seconds);
     if (!trackingShown || !trackingHidden || !tickingShown || !tickingHidden) return 1;
     cpuShown.runs.push_back(trackingShown->cpuPercent);
     cpuShown.floor->runs.push_back(tickingShown->cpuPercent);

@@ -10,11 +10,11 @@
 #include "dev_service.h"
 #include "figure.h"
 #include "isolated_environment.h"
+#include "probe_usage.h"
 #include "wayland_desktop.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -27,29 +27,10 @@ constexpr int kRuns = 3;
 
 std::unique_ptr<QProcess> startOnDesktop(const vantrel::test::WaylandDesktop& desktop, const QString& program,
                                          const QStringList& arguments, const QString& home) {
-  auto process = std::make_unique<QProcess>();
   QProcessEnvironment environment = vantrel::test::isolatedEnvironment(home);
   desktop.addTo(environment);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  process->setProcessEnvironment(environment);
-  process->setStandardErrorFile(QProcess::nullDevice());
-  process->start(program, arguments);
-  return process;
-}
-
-std::optional<double> cpuPercentOf(QProcess& process, const char* label, int seconds) {
-  if (!process.waitForFinished((seconds + 60) * 1000) || process.exitCode() != 0) {
-    std::fprintf(stderr, "%s: the probe failed\n", label);
-    return std::nullopt;
-  }
-  const QString output = QString::fromUtf8(process.readAllStandardOutput());
-  static const QRegularExpression figures("cpu_ms=([0-9.]+) seconds=(\\d+)");
-  const auto match = figures.match(output);
-  if (!match.hasMatch()) {
-    std::fprintf(stderr, "%s: no figures in %s\n", label, qPrintable(output));
-    return std::nullopt;
-  }
-  return match.captured(1).toDouble() / (seconds * 10.0);
+  return bench::startProbe(program, arguments, environment);
 }
 
 }  // namespace
@@ -80,11 +61,11 @@ int main(int argc, char** argv) {
                        {service.origin(), service.issueAccessToken(), secondsText, "shown"}, homes.filePath("probe"));
     const auto bare =
         startOnDesktop(desktop, QStringLiteral(BARE_TICKER_PROBE), {secondsText, "shown"}, homes.filePath("bare"));
-    const std::optional<double> trackingCpu = cpuPercentOf(*tracking, "tracking", seconds);
-    const std::optional<double> bareCpu = cpuPercentOf(*bare, "bare ticker", seconds);
-    if (!trackingCpu || !bareCpu) return 1;
-    cpu.runs.push_back(*trackingCpu);
-    cpu.floor->runs.push_back(*bareCpu);
+    const std::optional<bench::ProbeUsage> trackingUsage = bench::usageOf(*tracking, "tracking", seconds);
+    const std::optional<bench::ProbeUsage> bareUsage = bench::usageOf(*bare, "bare ticker", seconds);
+    if (!trackingUsage || !bareUsage) return 1;
+    cpu.runs.push_back(trackingUsage->cpuPercent);
+    cpu.floor->runs.push_back(bareUsage->cpuPercent);
   }
   bench::report(cpu);
   return 0;
