@@ -1,5 +1,7 @@
 #include "auth_provider.h"
 
+#include "api/proxy_trouble.h"
+
 #include "core/clock.h"
 #include "core/logger.h"
 #include "core/outcome.h"
@@ -40,7 +42,7 @@ QCoro::Task<bool> AuthProvider::initSignIn() {
   const auto envelope = co_await attempt(m_service.startDesktopSignIn(resolveDeviceName()));
   if (!envelope) {
     log(kTag, u"initSignIn failed: " % envelope.error());
-    m_signInError = QStringLiteral("Could not reach sign-in service");
+    m_signInError = ProxyTrouble::of(envelope).value_or(QStringLiteral("Could not reach sign-in service"));
     m_isLoading = false;
     notifyChanged();
     co_return false;
@@ -137,6 +139,7 @@ QCoro::Task<bool> AuthProvider::pollUntilDone(quint64 attempt) {
     if (attempt == m_pollAttempt) {
       if (!envelope && !m_unreachableSince) setUnreachableSince(sentAt);
       if (envelope) setUnreachableSince(std::nullopt);
+      setUnreachableProxy(envelope ? std::nullopt : ProxyTrouble::of(envelope));
     }
     if (!envelope) {
       log(kTag, u"Poll error: " % envelope.error());
@@ -185,6 +188,12 @@ bool AuthProvider::finishPolling(quint64 attempt, std::optional<QString> error, 
 void AuthProvider::setUnreachableSince(std::optional<QDateTime> since) {
   if (since == m_unreachableSince) return;
   m_unreachableSince = since;
+  notifyChanged();
+}
+
+void AuthProvider::setUnreachableProxy(std::optional<QString> trouble) {
+  if (trouble == m_unreachableProxy) return;
+  m_unreachableProxy = trouble;
   notifyChanged();
 }
 

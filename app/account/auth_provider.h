@@ -66,6 +66,8 @@ class AuthProvider : public StateHolder {
   // When the current run of failed polls began: the moment the first poll that got no readable answer was sent.
   // None while the service answers, and again as soon as any answer arrives.
   std::optional<QDateTime> unreachableSince() const { return m_unreachableSince; }
+  // What the proxy did to the last poll, when the proxy is why the service is out of reach (ProxyTrouble).
+  std::optional<QString> unreachableProxy() const { return m_unreachableProxy; }
   bool isLoading() const { return m_isLoading; }
   bool isPolling() const { return m_isPolling; }
   bool cancelRequested() const { return m_cancelRequested; }
@@ -81,6 +83,7 @@ class AuthProvider : public StateHolder {
   bool finishPolling(quint64 attempt, std::optional<QString> error, bool approved);
   bool launchVerificationPage();
   void setUnreachableSince(std::optional<QDateTime> since);
+  void setUnreachableProxy(std::optional<QString> trouble);
 
   Deps m_deps;
   AuthService m_service;
@@ -94,6 +97,7 @@ class AuthProvider : public StateHolder {
   std::optional<QDateTime> m_expiresAt;
   bool m_browserOpened = false;
   std::optional<QDateTime> m_unreachableSince;
+  std::optional<QString> m_unreachableProxy;
   bool m_isLoading = false;
   bool m_isPolling = false;
   bool m_cancelRequested = false;

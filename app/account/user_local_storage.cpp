@@ -1,9 +1,11 @@
 #include "user_local_storage.h"
 
+#include "api/proxy_sign_in.h"
 #include "core/clock.h"
 #include "core/date_time_forms.h"
 #include "core/json_fields.h"
 #include "core/logger.h"
+#include "proxy_login_vault.h"
 #include "shell/storage_service.h"
 #include "token_protector.h"
 
@@ -24,12 +26,13 @@ constexpr qint64 kLatestExp = 253402214399;
 }  // namespace
 
 UserLocalStorage::UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,
-                                   QStringList userDataKeys, QStringList heldKeys)
+                                   QStringList userDataKeys, QStringList heldKeys, ProxySignIn* proxySignIn)
     : m_storage(storage),
       m_protector(protector),
       m_clock(clock),
       m_userDataKeys(std::move(userDataKeys)),
-      m_heldKeys(std::move(heldKeys)) {}
+      m_heldKeys(std::move(heldKeys)),
+      m_proxySignIn(proxySignIn) {}
 
 QString UserLocalStorage::readToken(const QString& key) const {
   const auto stored = m_storage.getString(key);
@@ -113,8 +116,11 @@ bool UserLocalStorage::hasAccessToken() const {
 
 QCoro::Task<> UserLocalStorage::clearAuthSession() {
   // One write: a kill between separate removals would leave this session's refresh token for the next user.
-  const QList<PreferencesStore::Change> removals{
-      {kAccessToken, std::nullopt}, {kRefreshToken, std::nullopt}, {kTokenExpiry, std::nullopt}};
+  const QList<PreferencesStore::Change> removals{{kAccessToken, std::nullopt},
+                                                 {kRefreshToken, std::nullopt},
+                                                 {kTokenExpiry, std::nullopt},
+                                                 {ProxyLoginVault::kKey, std::nullopt}};
+  if (m_proxySignIn) m_proxySignIn->forgetLogin();
   co_await m_storage.write(removals);
   // After the tokens: a kill in between leaves a key that seals nothing, never tokens without their key.
   co_await m_protector.forgetKey();

@@ -15,6 +15,7 @@
 namespace vantrel {
 
 class Clock;
+class ProxySignIn;
 class StorageService;
 class TokenProtector;
 
@@ -29,8 +30,11 @@ class UserLocalStorage final : public TokenStore {
   // record). Another person's sign-in must neither
   // drop it nor send it as theirs: it is set aside under its owner's account id (the token's "sub"), and the
   // newcomer's own work, set aside at an earlier sign-in of someone else, comes back.
+  //
+  // The proxy login goes with the session: a sign-out removes it, and `proxySignIn` forgets its copy, so that the
+  // next person to sign in here is not let through the proxy as the last one.
   UserLocalStorage(StorageService& storage, TokenProtector& protector, const Clock& clock,
-                   QStringList userDataKeys = {}, QStringList heldKeys = {});
+                   QStringList userDataKeys = {}, QStringList heldKeys = {}, ProxySignIn* proxySignIn = nullptr);
 
   static inline const QString kDataOwner = QStringLiteral("user_data_owner");
   // Where a held key's value waits while another account is signed in.
@@ -50,7 +54,7 @@ class UserLocalStorage final : public TokenStore {
   // Awaited before the stored tokens are first read. False when their key could not be reached this run (a
   // keychain that did not answer): they then read as none, yet stay stored for a later run.
   QCoro::Task<bool> reachTokenKey();
-  // Sign-out: the tokens, then their key.
+  // Sign-out: the tokens and the proxy login, then their key.
   QCoro::Task<> clearAuthSession();
 
   // The local time of a JWT's integer "exp"; none for anything else.
@@ -71,6 +75,7 @@ class UserLocalStorage final : public TokenStore {
   const Clock& m_clock;
   QStringList m_userDataKeys;
   QStringList m_heldKeys;
+  ProxySignIn* m_proxySignIn;
   // Keys already reported as unreadable, so the log says it once.
   mutable QSet<QString> m_unreadableLogged;
 };

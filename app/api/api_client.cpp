@@ -5,6 +5,11 @@
 #include "core/logger.h"
 #include "core/masking.h"
 #include "core/outcome.h"
+#include "proxy_sign_in.h"
+#include "system_proxy.h"
+
+#include <QAuthenticator>
+#include <QNetworkProxy>
 
 #include <cmath>
 
@@ -54,11 +59,21 @@ void logError(const HttpClientError& error) {
 
 }  // namespace
 
-ApiClient::ApiClient(QString origin, TokenStore& tokens, const Clock& clock, Timers& timers)
+ApiClient::ApiClient(QString origin, TokenStore& tokens, ProxySignIn& proxySignIn, const Clock& clock, Timers& timers)
     : m_origin(std::move(origin)),
       m_timers(timers),
-      m_transport(m_network, timers),
-      m_tokenManager(m_origin, tokens, clock, m_transport) {}
+      m_transport(m_network, proxySignIn, timers),
+      m_tokenManager(m_origin, tokens, clock, m_transport) {
+  m_network.setProxyFactory(new SystemProxy);
+  QObject::connect(&m_network, &QNetworkAccessManager::proxyAuthenticationRequired, &proxySignIn,
+                   [&proxySignIn](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
+                     proxySignIn.fill(proxy, authenticator);
+                   });
+  // A tunnel the proxy let through with the old login, or a login the network keeps of its own, would go on being
+  // used for the next person.
+  QNetworkAccessManager& network = m_network;
+  QObject::connect(&proxySignIn, &ProxySignIn::loginChanged, &m_network, [&network] { network.clearAccessCache(); });
+}
 
 QString ApiClient::resultText(const ApiRequest& request, const HttpResponse& response) {
   const QByteArray body = response.body.value_or(QByteArray());
@@ -81,6 +96,10 @@ QCoro::Task<QString> ApiClient::send(ApiRequest request) {
   // No answer at all (time-out, lost connection) reads as a bodiless 500.
   const HttpResponse response =
       failure->response().value_or(HttpResponse{500, QStringLiteral("Error"), std::nullopt, failure->request().url});
+  const auto unanswered = failure->response()
+                              ? std::nullopt
+                              : std::optional(ApiError::Unanswered{
+                                    failure->proxy(), failure->kind() == HttpClientError::Kind::ProxyLoginRequired});
   const QUrl finalUrl = response.finalUrl.isEmpty() ? failure->request().url : response.finalUrl;
   log(QString(), QStringLiteral("in response handler"));
   log(QString(), u"RESPONSE FROM HANDLER " % maskedBody(response.body) % u" :::: URL :: " % finalUrl.toString() % u' ');
@@ -104,9 +123,9 @@ QCoro::Task<QString> ApiClient::send(ApiRequest request) {
     case 404:
     case 422:
     case 500:
-      throw ApiError(response.status, message);
+      throw ApiError(response.status, message, QString(), unanswered);
     default:
-      throw ApiError(response.status, message + u'!', QStringLiteral("Opss: "));
+      throw ApiError(response.status, message + u'!', QStringLiteral("Opss: "), unanswered);
   }
 }
 

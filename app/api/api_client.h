@@ -16,6 +16,7 @@
 namespace vantrel {
 
 class Clock;
+class ProxySignIn;
 class TokenStore;
 
 // The one HTTP client of the app; every service receives this instance.
@@ -23,11 +24,14 @@ class TokenStore;
 // It attaches the bearer token, logs every request, response and error (secrets masked), refreshes
 // the token once when a request meets 401 while later 401s wait in a queue, retries once after a
 // time-out or a broken connection, and turns every failure into an ApiError whose text can be shown.
+//
+// Every request goes the way the desktop's proxy settings say (SystemProxy); a proxy's sign-in is asked of the user
+// through `proxySignIn`.
 class ApiClient {
  public:
   static constexpr std::chrono::milliseconds kTimeout{10000};
 
-  ApiClient(QString origin, TokenStore& tokens, const Clock& clock, Timers& timers);
+  ApiClient(QString origin, TokenStore& tokens, ProxySignIn& proxySignIn, const Clock& clock, Timers& timers);
 
   // The service origin every path is appended to.
   QString origin() const { return m_origin; }

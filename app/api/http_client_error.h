@@ -25,19 +25,33 @@ struct HttpResponse {
 // outside 200 to 299.
 class HttpClientError : public std::runtime_error {
  public:
-  enum class Kind { ConnectionTimeout, SendTimeout, ReceiveTimeout, BadResponse, ConnectionError, Unknown };
+  // ProxyLoginRequired: the proxy wants a login (407) it was not given, or refused the one it was.
+  enum class Kind {
+    ConnectionTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    BadResponse,
+    ConnectionError,
+    ProxyLoginRequired,
+    Unknown
+  };
 
-  HttpClientError(Kind kind, QString message, ApiRequest request, std::optional<HttpResponse> response = std::nullopt)
+  HttpClientError(Kind kind, QString message, ApiRequest request, std::optional<HttpResponse> response = std::nullopt,
+                  std::optional<QString> proxy = std::nullopt)
       : std::runtime_error(message.toStdString()),
         m_kind(kind),
         m_message(std::move(message)),
         m_request(std::move(request)),
-        m_response(std::move(response)) {}
+        m_response(std::move(response)),
+        m_proxy(std::move(proxy)) {}
 
   Kind kind() const { return m_kind; }
   QString message() const { return m_message; }
   const ApiRequest& request() const { return m_request; }
   const std::optional<HttpResponse>& response() const { return m_response; }
+  // The proxy that failed the request ("host:port"): it could not be reached, or wants a login. None when the
+  // failure was not the proxy's.
+  const std::optional<QString>& proxy() const { return m_proxy; }
 
   // Worth one more try: the exchange timed out or the connection broke.
   bool isTransient() const {
@@ -50,6 +64,7 @@ class HttpClientError : public std::runtime_error {
   QString m_message;
   ApiRequest m_request;
   std::optional<HttpResponse> m_response;
+  std::optional<QString> m_proxy;
 };
 
 }  // namespace vantrel

@@ -1,10 +1,13 @@
 #include "http_transport.h"
 
+#include "proxy_sign_in.h"
+
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QMimeDatabase>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -62,14 +65,44 @@ HttpClientError::Kind kindOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
       return HttpClientError::Kind::ConnectionError;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+      return HttpClientError::Kind::ProxyLoginRequired;
     default:
       return HttpClientError::Kind::Unknown;
   }
 }
 
+bool isProxyError(QNetworkReply::NetworkError error) {
+  return error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
+}
+
 }  // namespace
 
+std::optional<QString> HttpTransport::proxyFor(const QUrl& url) const {
+  const QNetworkProxyQuery query(url);
+  QNetworkProxyFactory* factory = m_network->proxyFactory();
+  const QList<QNetworkProxy> proxies =
+      factory ? factory->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
+  if (proxies.isEmpty() || proxies.constFirst().type() == QNetworkProxy::NoProxy) return std::nullopt;
+  return ProxySignIn::nameOf(proxies.constFirst());
+}
+
 QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<Timers::Duration> timeout) {
+  while (true) {
+    const quint64 sentWith = m_proxySignIn.loginsGiven();
+    std::optional<HttpClientError> refused;
+    try {
+      co_return co_await sendOnce(request, timeout);
+    } catch (const HttpClientError& error) {
+      if (error.kind() != HttpClientError::Kind::ProxyLoginRequired || !error.proxy()) throw;
+      refused = error;
+    }
+    // Outside the catch: a coroutine cannot wait inside one.
+    if (!co_await m_proxySignIn.waitForLogin(*refused->proxy(), sentWith)) throw *refused;
+  }
+}
+
+QCoro::Task<HttpResponse> HttpTransport::sendOnce(ApiRequest request, std::optional<Timers::Duration> timeout) {
   QNetworkRequest networkRequest(request.url);
   for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name.toUtf8(), value.toUtf8());
 
@@ -134,6 +167,12 @@ QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<
   if (tooLarge) {
     throw HttpClientError(HttpClientError::Kind::Unknown, QStringLiteral("The response body is too large."),
                           std::move(request));
+  }
+  // Before the status: a proxy's 407 carries one, and is no answer of the service's.
+  if (isProxyError(raw->error())) {
+    const auto proxy = proxyFor(request.url);
+    throw HttpClientError(kindOf(raw->error()), u"The proxy failed: " % raw->errorString(), std::move(request),
+                          std::nullopt, proxy);
   }
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {

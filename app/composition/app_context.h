@@ -7,6 +7,7 @@ class Clock;
 class ConnectivityService;
 class OfflineRecorder;
 class PermissionProvider;
+class ProxySignIn;
 class RecordingLimits;
 class AssignedProjects;
 class SamplingOutbox;
@@ -41,6 +42,8 @@ struct AppContext {
   TrayService& tray;
   // What this desktop does not let the app record.
   RecordingLimits& recordingLimits;
+  // The proxy's question for a login, while one is open.
+  ProxySignIn& proxySignIn;
 };
 
 }  // namespace vantrel

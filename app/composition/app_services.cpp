@@ -37,9 +37,11 @@ AppSettings AppSettings::forRun(const QStringList& arguments, const QProcessEnvi
 AppServices::AppServices(AppPorts ports, const QString& serviceOrigin)
     : m_ports(ports),
       m_storage(ports.paths),
+      m_proxyLogins(m_storage, ports.tokenProtector),
+      m_proxySignIn(m_proxyLogins, ports.timers),
       m_userLocalStorage(m_storage, ports.tokenProtector, ports.clock, {ProjectCache::kKey},
-                         {OfflineSessionStore::kKey, SamplingOutbox::kKey, SessionStorage::kKey}),
-      m_apiClient(serviceOrigin, m_userLocalStorage, ports.clock, ports.timers),
+                         {OfflineSessionStore::kKey, SamplingOutbox::kKey, SessionStorage::kKey}, &m_proxySignIn),
+      m_apiClient(serviceOrigin, m_userLocalStorage, m_proxySignIn, ports.clock, ports.timers),
       m_connectivity(ports.reachability),
       m_permissionService(m_storage),
       m_inputMonitor(ports.messenger, ports.clock),
@@ -98,7 +100,7 @@ AppContext& AppServices::createStateHolders() {
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
   m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
                                  *m_permissions, *m_tracker, *m_projects, *m_sampler, *m_outbox, m_recorder, *m_unended,
-                                 *m_auth, *m_user, sync, m_tray, m_recordingLimits});
+                                 *m_auth, *m_user, sync, m_tray, m_recordingLimits, m_proxySignIn});
   return *m_context;
 }
 

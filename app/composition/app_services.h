@@ -1,8 +1,10 @@
 #pragma once
 
+#include "account/proxy_login_vault.h"
 #include "account/token_protector.h"
 #include "account/user_local_storage.h"
 #include "api/api_client.h"
+#include "api/proxy_sign_in.h"
 #include "app_context.h"
 #include "desktop/permission_service.h"
 #include "desktop/tray_service.h"
@@ -97,6 +99,7 @@ class AppServices {
   const AppPorts& ports() const { return m_ports; }
   StorageService& storage() { return m_storage; }
   UserLocalStorage& userLocalStorage() { return m_userLocalStorage; }
+  ProxySignIn& proxySignIn() { return m_proxySignIn; }
   ApiClient& apiClient() { return m_apiClient; }
   TrayService& tray() { return m_tray; }
   ServiceLocator& locator() { return m_locator; }
@@ -106,6 +109,8 @@ class AppServices {
  private:
   AppPorts m_ports;
   StorageService m_storage;
+  ProxyLoginVault m_proxyLogins;
+  ProxySignIn m_proxySignIn;
   UserLocalStorage m_userLocalStorage;
   ApiClient m_apiClient;
   ConnectivityService m_connectivity;

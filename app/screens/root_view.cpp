@@ -1,5 +1,7 @@
 #include "root_view.h"
 
+#include "composition/app_context.h"
+#include "proxy_sign_in_sheet.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/theme.h"
 #include "startup_screen.h"
@@ -23,6 +25,8 @@ RootView::RootView(AppContext& context, QWidget* parent) : QWidget(parent), m_na
   layout->addWidget(m_navigator);
 
   m_navigator->clearAndShow<StartupScreen>(Transition::None);
+  // Made after the navigator, so it lies above every screen.
+  new ProxySignInSheet(context.proxySignIn, context.tray, m_navigator, this);
 }
 
 bool RootView::event(QEvent* event) {

@@ -39,6 +39,8 @@ const QString kNotOpenedNoCodeText =
 const QString kNoAddressText = QStringLiteral(
     "We couldn't open your browser: the sign-in service sent no web address to open. Cancel and try again.");
 
+const QString kStillTrying = QStringLiteral(" \u2014 still trying\u2026");
+
 constexpr int kAddressGap = 14;
 // The notice sits in the gap that has always been between the dots and the buttons, so nothing moves when it
 // comes or goes.
@@ -55,7 +57,7 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
       m_userCode(new QLabel(this)),
       m_copyCode(new AppButton(QStringLiteral("Copy"), this)),
       m_dots(new WaitingDots(this)),
-      m_unreachable(new QLabel(QStringLiteral("Can't reach Vantrel \u2014 still trying\u2026"), this)),
+      m_unreachable(new QLabel(this)),
       m_openBrowser(ScreenParts::textButton(QStringLiteral("Open browser again"), Theme::kLightAccent, this)),
       m_cancel(ScreenParts::textButton(QStringLiteral("Cancel"), Theme::kDimText, this)) {
   setObjectName(QStringLiteral("signInWaitingScreen"));
@@ -180,6 +182,8 @@ void SignInWaitingScreen::renderUnreachableNotice() {
     m_unreachable->hide();
     return;
   }
+  const std::optional<QString> proxyTrouble = context().auth.unreachableProxy();
+  m_unreachable->setText(proxyTrouble ? *proxyTrouble % kStillTrying : QString(u"Can't reach Vantrel" % kStillTrying));
   const std::chrono::milliseconds failingFor(since->msecsTo(context().clock.now()));
   if (failingFor >= kUnreachableNoticeAfter) {
     m_unreachable->show();

@@ -1,5 +1,7 @@
 #include "sampling_outbox.h"
 
+#include "api/proxy_trouble.h"
+
 #include "api/api_error.h"
 #include "api/http_client_error.h"
 #include "core/clock.h"
@@ -220,9 +222,10 @@ bool SamplingOutbox::goesOn(const StepFailure& failure, const QString& what) {
     // Refused for the sign-in, which the client could not renew: only the user's next sign-in changes that.
     const auto refused = failure.errorAs<ApiError>();
     m_retryByItself = !refused || refused->status() != 401;
-    const QString holdup = failure.errorAs<HttpClientError>()
-                               ? QStringLiteral("Vantrel can't be reached")
-                               : QStringLiteral("Vantrel answered with an error, trying again");
+    const bool unanswered = failure.errorAs<HttpClientError>() || (refused && refused->unanswered());
+    const QString holdup =
+        ProxyTrouble::of(failure).value_or(unanswered ? QStringLiteral("Vantrel can't be reached")
+                                                      : QStringLiteral("Vantrel answered with an error, trying again"));
     if (m_holdup != holdup) {
       m_holdup = holdup;
       emit changed();

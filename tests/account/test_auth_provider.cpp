@@ -2,11 +2,13 @@
 #include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
 #include "api/api_client.h"
+#include "api/proxy_sign_in.h"
 #include "await_task.h"
 #include "core/date_time_forms.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "log_capture.h"
+#include "memory_proxy_logins.h"
 #include "recording_url_launcher.h"
 #include "shared_dev_service.h"
 #include "shell/package_info.h"
@@ -48,7 +50,9 @@ struct SignIn {
   StorageService storage{paths};
   SecretBoxTokenProtector protector{paths};
   UserLocalStorage tokens{storage, protector, time};
-  ApiClient api{service.origin(), tokens, time, time};
+  test::MemoryProxyLogins proxyLogins;
+  ProxySignIn proxySignIn{proxyLogins, time};
+  ApiClient api{service.origin(), tokens, proxySignIn, time, time};
   test::RecordingUrlLauncher browser;
   test::FixedDeviceInfo device;
   FixedPackageInfo package;

@@ -4,8 +4,10 @@
 // the home screen, which grows the window. The screens talk to a local vantrel_devservice, so codes, names and
 // failures are the real ones.
 
+#include "api/proxy_sign_in.h"
 #include "assets/asset_paths.h"
 #include "await_task.h"
+#include "core/error_reporting.h"
 #include "desktop/tray_clock_icon.h"
 #include "desktop/tray_service.h"
 #include "dev_service.h"
@@ -474,6 +476,29 @@ int main(int argc, char** argv) {
     s.find<WaitingDots>("waitingDots")->setProgress(0.3);
     s.grabNow = true;
   });
+  // A request met a proxy that wants a login: the question over the welcome screen, then after a refused login.
+  static const auto askFor = [](ProxySignIn* proxy, QString name, quint64 sentWith) -> QCoro::Task<> {
+    co_await proxy->waitForLogin(name, sentWith);
+  };
+  const auto proxyQuestion = [](bool refused) {
+    return [refused](Scene& s) {
+      ProxySignIn& proxy = s.app.context.proxySignIn;
+      const QString name = QStringLiteral("proxy.corp.example:3128");
+      startDetached(askFor(&proxy, name, proxy.loginsGiven()), QStringLiteral("render"));
+      waitUntil([&proxy] { return proxy.question().has_value(); }, "the proxy's question");
+      if (refused) {
+        proxy.answer(QStringLiteral("j.doe"), QStringLiteral("not-it"));
+        startDetached(askFor(&proxy, name, proxy.loginsGiven()), QStringLiteral("render"));
+        waitUntil([&proxy] { return proxy.question().has_value(); }, "the proxy's second question");
+      } else {
+        QTest::keyClicks(s.find<QLineEdit>("proxyUser"), QStringLiteral("j.doe"));
+      }
+      QTest::keyClicks(s.find<QLineEdit>("proxyPassword"), QStringLiteral("secret"));
+      s.cleanup = [&proxy] { proxy.decline(); };
+    };
+  };
+  renderer.render(QStringLiteral("proxy_sign_in"), proxyQuestion(false));
+  renderer.render(QStringLiteral("proxy_sign_in_refused"), proxyQuestion(true));
   renderer.render(QStringLiteral("signed_in"), [](Scene& s) {
     s.approveSignIn();
     s.navigator().clearAndShow<SignedInScreen>(Transition::None);
