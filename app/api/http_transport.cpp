@@ -72,8 +72,12 @@ HttpClientError::Kind kindOf(QNetworkReply::NetworkError error) {
   }
 }
 
+// Whether the failure is the proxy's, for a request that went through one. A plain-http request through a proxy
+// connects to the proxy alone, so a connection refused or a name not found is the proxy's; the service behind it
+// out of reach comes back as the proxy's answer instead (502, 503).
 bool isProxyError(QNetworkReply::NetworkError error) {
-  return error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
+  return (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) ||
+         error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
 }
 
 }  // namespace
@@ -170,9 +174,10 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(ApiRequest request, std::optio
   }
   // Before the status: a proxy's 407 carries one, and is no answer of the service's.
   if (isProxyError(raw->error())) {
-    const auto proxy = proxyFor(request.url);
-    throw HttpClientError(kindOf(raw->error()), u"The proxy failed: " % raw->errorString(), std::move(request),
-                          std::nullopt, proxy);
+    if (const auto proxy = proxyFor(request.url)) {
+      throw HttpClientError(kindOf(raw->error()), u"The proxy failed: " % raw->errorString(), std::move(request),
+                            std::nullopt, proxy);
+    }
   }
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {

@@ -8,7 +8,8 @@ namespace {
 
 // What names the developer's desktop: its screen, its session and accessibility buses, its keyring, and the
 // desktop's name, from which QtKeychain picks the keychain it asks over the bus and Qt its platform theme. A GTK
-// program (the tray host) loads the modules named in GTK_MODULES, the accessibility bridge among them.
+// program (the tray host) loads the modules named in GTK_MODULES, the accessibility bridge among them. The proxy
+// variables would send the program's requests to the developer's proxy.
 const char* const kSessionVariables[] = {
     "DISPLAY",
     "WAYLAND_DISPLAY",
@@ -27,6 +28,15 @@ const char* const kSessionVariables[] = {
     "SESSION_MANAGER",
     "QT_QPA_PLATFORMTHEME",
     "GTK_MODULES",
+    "GSETTINGS_BACKEND",
+    "http_proxy",
+    "https_proxy",
+    "all_proxy",
+    "no_proxy",
+    "HTTP_PROXY",
+    "HTTPS_PROXY",
+    "ALL_PROXY",
+    "NO_PROXY",
 };
 
 // A path in a D-Bus address, its bytes outside the address's plain set escaped.
