@@ -8,6 +8,7 @@
 #if defined(Q_OS_WIN)
 #include "console_attach.h"
 #else
+#include "proxy_script_engine.h"
 #include "x_connection.h"
 #endif
 
@@ -88,5 +89,9 @@ int main(int argc, char** argv) {
     }
   }
   vantrel::startDetached(program->start(), QStringLiteral("main"));
-  return program->exec();
+  const int code = program->exec();
+#if !defined(Q_OS_WIN)
+  vantrel::ProxyScriptEngine::keepLoadedToTheEnd();
+#endif
+  return code;
 }
