@@ -6,7 +6,7 @@
 #include "core/masking.h"
 #include "core/outcome.h"
 #include "proxy_sign_in.h"
-#include "system_proxy.h"
+#include "shell/system_proxy.h"
 
 #include <QAuthenticator>
 #include <QNetworkProxy>

@@ -3,6 +3,7 @@
 #include "core/date_time_forms.h"
 #include "core/json_fields.h"
 #include "core/logger.h"
+#include "system_proxy.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -24,6 +25,9 @@ std::string eventId() {
 }  // namespace
 
 DsnErrorReporter::DsnErrorReporter(ErrorReportingSettings settings) : m_settings(std::move(settings)) {
+  // The reports take the way the app's requests take. A proxy that wants a login is not asked on their behalf: a
+  // report is no reason to put a question to the user, and one that cannot go is dropped like any other.
+  m_network.setProxyFactory(new SystemProxy);
   if (auto target = parseDsn(m_settings.dsn)) {
     m_endpoint = target->endpoint;
     m_publicKey = target->publicKey;
