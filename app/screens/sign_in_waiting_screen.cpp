@@ -96,7 +96,9 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
   m_unreachable->setObjectName(QStringLiteral("unreachableNotice"));
   m_unreachable->setFont(Theme::font(12));
   m_unreachable->setAlignment(Qt::AlignCenter);
-  m_unreachable->setFixedHeight(kNoticeHeight);
+  // A long proxy name takes a second line.
+  m_unreachable->setWordWrap(true);
+  m_unreachable->setMinimumHeight(kNoticeHeight);
   Theme::setTextColor(m_unreachable, Theme::kDimText);
   QSizePolicy noticePolicy = m_unreachable->sizePolicy();
   noticePolicy.setRetainSizeWhenHidden(true);

@@ -499,6 +499,22 @@ int main(int argc, char** argv) {
   };
   renderer.render(QStringLiteral("proxy_sign_in"), proxyQuestion(false));
   renderer.render(QStringLiteral("proxy_sign_in_refused"), proxyQuestion(true));
+  // The same through a proxy that is not there: the notice names it.
+  renderer.render(QStringLiteral("sign_in_waiting_proxy_unreachable"), [](Scene& s) {
+    awaitTask(s.app.auth.initSignIn());
+    // A name that never resolves.
+    qputenv("http_proxy", "http://proxy.corp.invalid:3128");
+    s.navigator().push<SignInWaitingScreen>();
+    const auto* notice = s.find<QWidget>("unreachableNotice");
+    for (int step = 0; step < 100 && !notice->isVisible(); ++step) {
+      waitUntil([&s] { return s.app.time.nextDue().has_value(); }, "the next poll");
+      // The failure comes in real time; the request's own time-out is due on virtual time meanwhile.
+      QTest::qWait(30);
+      s.app.time.advance(*s.app.time.nextDue());
+    }
+    s.find<WaitingDots>("waitingDots")->setProgress(0.3);
+    s.cleanup = [] { qunsetenv("http_proxy"); };
+  });
   renderer.render(QStringLiteral("signed_in"), [](Scene& s) {
     s.approveSignIn();
     s.navigator().clearAndShow<SignedInScreen>(Transition::None);
