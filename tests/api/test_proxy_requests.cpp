@@ -222,6 +222,42 @@ class TestProxyRequests : public DevServiceSuite {
     QCOMPARE(service().journal(kProfile).size(), 0);
   }
 
+  // A login in the variable itself is used without a question, and no log line carries it.
+  void aLoginInTheVariableIsUsedAndNeverLogged() {
+    const QString password = u"canary-" % QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ForwardProxy proxy({ForwardProxy::Login{QStringLiteral("alice"), password}});
+    QVERIFY2(proxy.isRunning(), qPrintable(proxy.errorString()));
+    m_variables->set("http_proxy", u"http://alice:" % password % u'@' % proxy.address());
+    test::LogCapture logs;
+
+    auto call = profile();
+    QVERIFY(ApiOutcome::of(call).body);
+    QVERIFY(!proxySignIn().question());
+    QTRY_COMPARE_WITH_TIMEOUT(passedOn(proxy).size(), 1, 5000);
+    QCOMPARE(passedOn(proxy).constFirst().user, QStringLiteral("alice"));
+    QVERIFY(!logs.mentions(password));
+  }
+
+  // A token refresh, which goes around the client's hooks, waits for the proxy's login as any request does: failing
+  // it would end the user's sign-in.
+  void aTokenRefreshWaitsForTheProxysLogin() {
+    const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ForwardProxy proxy({ForwardProxy::Login{QStringLiteral("alice"), password}});
+    QVERIFY2(proxy.isRunning(), qPrintable(proxy.errorString()));
+    m_variables->set("http_proxy", proxy.url());
+    m_under->tokens.accessToken = service().issueAccessToken(-60);
+    m_under->tokens.expiryText = "2020-01-01T00:00:00.000";
+    m_under->tokens.refreshToken = service().issueRefreshToken();
+    const QString expired = m_under->tokens.accessToken;
+
+    auto call = profile();
+    QTRY_VERIFY_WITH_TIMEOUT(proxySignIn().question().has_value(), 10000);
+    proxySignIn().answer(QStringLiteral("alice"), password);
+    QVERIFY(ApiOutcome::of(call).body);
+    QVERIFY(m_under->tokens.accessToken != expired);
+    QCOMPARE(service().journal(QStringLiteral("/api/v1/auth/tokens/refresh")).size(), 1);
+  }
+
   // A proxy that does not answer fails the call (after the client's retries) as no answer, and names the proxy.
   void aProxyOutOfReachIsNamed() {
     QTcpServer closed;

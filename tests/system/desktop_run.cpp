@@ -14,16 +14,18 @@ namespace vantrel::test {
 
 namespace {
 
-QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home) {
+QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home, const QProcessEnvironment& variables) {
   QProcessEnvironment environment = stage.x.programEnvironment(home);
   stage.bus.addTo(environment);
+  environment.insert(variables);
   return environment;
 }
 
 }  // namespace
 
-DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix)
-    : DesktopProgram(onTheStage(stage, home),
+DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix,
+                               const QProcessEnvironment& variables)
+    : DesktopProgram(onTheStage(stage, home, variables),
                      launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
                                                 QStringLiteral("--service-origin"), stage.service.origin()}) {}
 
@@ -255,8 +257,11 @@ QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow) {
 }
 
 bool walkThroughOnboarding(DesktopWindow& window) {
-  if (!window.click(QStringLiteral("Sign in to your account"), control::kButton)) return false;
+  return window.click(QStringLiteral("Sign in to your account"), control::kButton) &&
+         walkThroughOnboardingAfterSignIn(window);
+}
 
+bool walkThroughOnboardingAfterSignIn(DesktopWindow& window) {
   // Approved at the first poll; three seconds on the signed-in screen, then the permissions, a card each.
   if (!window.shows(QStringLiteral("Allow access"), {}, 20000)) return false;
   for (const QString& title : {QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),

@@ -57,8 +57,10 @@ class DesktopProgram {
  public:
   // On the stage's desktop, against its service, its accessibility tree published on the stage's bus. `launchPrefix`
   // starts the program through another one that then runs it in its place, for example {"unshare", "-rn"}: a network
-  // of its own with nothing but a loopback that is down, so it is offline.
-  DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix = {});
+  // of its own with nothing but a loopback that is down, so it is offline. `variables` go into its environment over
+  // the stage's, for example the desktop settings of a test's own.
+  DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix = {},
+                 const QProcessEnvironment& variables = {});
   // On an X session with no session bus, against `serviceOrigin`.
   DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin);
   // Any command in any environment: the Windows program under Wine, say.
@@ -169,5 +171,7 @@ QString differenceFromAMinuteOfWork(const QJsonObject& activityWindow);
 // introduction, the all-set screen and the monitoring disclosure, to the home screen with its Start button.
 // Returns false (with a warning) at the first screen that does not show.
 bool walkThroughOnboarding(DesktopWindow& window);
+// The same once "Sign in to your account" has been clicked: for a test that has something to answer on the way.
+bool walkThroughOnboardingAfterSignIn(DesktopWindow& window);
 
 }  // namespace vantrel::test
