@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,7 +51,10 @@ class TestTrackerProvider : public DevServiceSuite {
     m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_app->signIn(service().issueAccessToken());
   }
-  void cleanupTest() override { m_app.reset(); }
+  void cleanupTest() override {
+    m_app.reset();
+    qunsetenv("http_proxy");
+  }
 
   // Loads the service's projects and picks the first (Website Redesign).
   void selectFirstProject() {
@@ -349,6 +354,47 @@ class TestTrackerProvider : public DevServiceSuite {
     QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), kWait);
     QCOMPARE(outbox().waitingStops(), goesAgain ? 0 : 1);
     QCOMPARE(service().journal(kStop).size() > stopsSent, goesAgain);
+  }
+
+  // What holds an unsent stop back is told as it is: an answer with an error, no answer at all, or a proxy that
+  // cannot be reached, named.
+  void aStopHeldBackSaysWhy_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("holdup");
+    QTest::newRow("the service answers 503") << "503"
+                                             << "Vantrel answered with an error, trying again";
+    QTest::newRow("the connection drops") << "drop"
+                                          << "Vantrel can't be reached";
+    QTest::newRow("the proxy is not there") << "proxy"
+                                            << "The proxy 127.0.0.1:%1 can't be reached";
+  }
+
+  void aStopHeldBackSaysWhy() {
+    QFETCH(QString, way);
+    QFETCH(QString, holdup);
+    startSession();
+    QTcpServer closed;
+    if (way == u"503") {
+      QVERIFY(service().failNext(kStop, 503, QStringLiteral("Scripted failure"), 100));
+    } else if (way == u"drop") {
+      DevService::Answer drop;
+      drop.drop = true;
+      QVERIFY(service().script(kStop, drop, 100));
+    } else {
+      QVERIFY(closed.listen(QHostAddress::LocalHost));
+      holdup = holdup.arg(closed.serverPort());
+      qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(closed.serverPort()));
+      closed.close();
+    }
+    // The client's retries of a request without an answer wait a second or so on virtual time.
+    QTimer retries;
+    QObject::connect(&retries, &QTimer::timeout, [this] {
+      if (const auto due = m_app->time.nextDue(); due && *due <= 1500ms) m_app->time.advance(*due);
+    });
+    retries.start(20);
+
+    awaitTask(tracker().end());
+    QTRY_COMPARE_WITH_TIMEOUT(outbox().holdup(), std::optional(holdup), kWait);
   }
 
   void aPauseWhileTheStartFinishesLeavesNoTickerRunning() {
