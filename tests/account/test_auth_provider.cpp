@@ -19,8 +19,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vantrel;
 using namespace std::chrono_literals;
@@ -264,26 +266,44 @@ class TestAuthProvider : public DevServiceSuite {
   }
 
   void startFailures_data() {
-    QTest::addColumn<bool>("serviceFails");
+    QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("error");
-    QTest::newRow("service error") << true << "Could not reach sign-in service";
-    QTest::newRow("no device code") << false << "Failed to start sign-in";
+    QTest::newRow("service error") << "service"
+                                   << "Could not reach sign-in service";
+    QTest::newRow("no device code") << "answer"
+                                    << "Failed to start sign-in";
+    QTest::newRow("proxy not there") << "proxy"
+                                     << "The proxy 127.0.0.1:%1 can't be reached";
   }
 
   void startFailures() {
-    QFETCH(bool, serviceFails);
+    QFETCH(QString, way);
     QFETCH(QString, error);
     SignIn flow(service());
     test::LogCapture logs;
-    if (serviceFails) {
+    QTcpServer closed;
+    QTimer retries;
+    if (way == u"service") {
       QVERIFY(service().failNext(kInit, 500, "Down"));
-    } else {
+    } else if (way == u"answer") {
       flow.answerInit({{"userCode", "AB"}});
+    } else {
+      QVERIFY(closed.listen(QHostAddress::LocalHost));
+      error = error.arg(closed.serverPort());
+      qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(closed.serverPort()));
+      closed.close();
+      // The client's retries wait on virtual time.
+      QObject::connect(&retries, &QTimer::timeout, [&flow] {
+        if (const auto due = flow.time.nextDue(); due && *due <= 1500ms) flow.time.advance(*due);
+      });
+      retries.start(20);
     }
-    QVERIFY(!awaitTask(flow.auth.initSignIn()));
+    const bool started = awaitTask(flow.auth.initSignIn());
+    qunsetenv("http_proxy");
+    QVERIFY(!started);
     QCOMPARE(flow.auth.signInError(), std::optional<QString>(error));
     QVERIFY(!flow.auth.isLoading());
-    QCOMPARE(logs.contains("initSignIn failed: "), serviceFails);
+    QCOMPARE(logs.contains("initSignIn failed: "), way != u"answer");
     QVERIFY(flow.browser.opened.isEmpty());
   }
 
