@@ -132,7 +132,6 @@ bool ProxySignInSheet::eventFilter(QObject* watched, QEvent* event) {
 void ProxySignInSheet::render() {
   const auto& question = m_proxySignIn.question();
   if (!question) {
-    m_askedFor.clear();
     m_password->clear();
     hide();
     m_covered->setEnabled(true);
@@ -141,9 +140,9 @@ void ProxySignInSheet::render() {
   m_body->setText(u"The proxy " % question->proxy %
                   u" asks for your network user name and password before Vantrel can reach its service.");
   m_refused->setVisible(question->rejected);
-  const bool fresh = m_askedFor != question->proxy || question->rejected;
+  // Each question opens the sheet anew; while it stays open, what the user typed stays too.
+  const bool fresh = isHidden();
   if (fresh) {
-    m_askedFor = question->proxy;
     m_user->setText(question->user);
     m_password->clear();
   }

@@ -43,8 +43,6 @@ class ProxySignInSheet : public QWidget {
   QLineEdit* m_password;
   AppButton* m_signIn;
   AppButton* m_cancel;
-  // The proxy the fields were filled for: a question that stays open keeps what the user typed.
-  QString m_askedFor;
 };
 
 }  // namespace vantrel
