@@ -72,7 +72,7 @@ ApiClient::ApiClient(QString origin, TokenStore& tokens, ProxySignIn& proxySignI
   // A tunnel the proxy let through with the old login, or a login the network keeps of its own, would go on being
   // used for the next person.
   QNetworkAccessManager& network = m_network;
-  QObject::connect(&proxySignIn, &ProxySignIn::loginChanged, &m_network, [&network] { network.clearAccessCache(); });
+  QObject::connect(&proxySignIn, &ProxySignIn::loginForgotten, &m_network, [&network] { network.clearAccessCache(); });
 }
 
 QString ApiClient::resultText(const ApiRequest& request, const HttpResponse& response) {

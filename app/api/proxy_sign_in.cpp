@@ -38,7 +38,6 @@ void ProxySignIn::answer(const QString& user, const QString& password) {
   log(kTag, u"a login for the proxy " % m_login->proxy % u" was given");
   m_question.reset();
   notifyChanged();
-  emit loginChanged();
   emit settled();
   startDetached(m_store.save(*m_login), kTag);
 }
@@ -100,7 +99,7 @@ void ProxySignIn::forgetLogin() {
   if (!m_login) return;
   m_login.reset();
   ++m_loginsGiven;
-  emit loginChanged();
+  emit loginForgotten();
 }
 
 }  // namespace vantrel

@@ -64,8 +64,9 @@ class ProxySignIn : public StateHolder {
   void forgetLogin();
 
  signals:
-  // The login in hand changed or went: connections and credentials the network cached are stale.
-  void loginChanged();
+  // The login in hand went: the tunnels it opened and the credentials the network cached of it are someone else's
+  // now. (A new login needs no such clearing: the network tries what it cached, meets the refusal, and asks again.)
+  void loginForgotten();
   // The store was read, or the question was answered or declined.
   void settled();
 

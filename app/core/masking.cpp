@@ -66,4 +66,11 @@ QString Masking::tokenLikeRuns(QString text) {
   return text;
 }
 
+QString Masking::addressLogins(QString text) {
+  // A scheme, "://", then everything up to the last "@" before the address's host: a password may hold any of
+  // ":/?#" unescaped where a careless setting wrote it.
+  static const QRegularExpression login(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://)[^\s'"]*@)"));
+  return text.replace(login, u"\\1" % QString::fromLatin1(kMask.data(), kMask.size()) % u'@');
+}
+
 }  // namespace vantrel

@@ -27,6 +27,10 @@ class Masking {
 
   // The text with every run that could be a token masked: JWT shapes and long base64url runs.
   static QString tokenLikeRuns(QString text);
+
+  // The text with the login of every address in it masked ("http://***@proxy:3128"): Qt's own messages name a proxy
+  // by an address that carries the user, and a proxy variable's may carry the password too.
+  static QString addressLogins(QString text);
 };
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "framework_error_hook.h"
 
 #include "core/error_reporting.h"
+#include "core/masking.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,7 +15,8 @@ QtMessageHandler g_previous = nullptr;
 bool g_installed = false;
 thread_local bool t_reporting = false;
 
-void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& original) {
+  const QString message = Masking::addressLogins(original);
   // A report that itself logs must not report again.
   if ((type == QtCriticalMsg || type == QtFatalMsg) && !t_reporting) {
     t_reporting = true;

@@ -56,6 +56,30 @@ class TestLogging : public QObject {
     QVERIFY(masked.size() < 200);
   }
 
+  // An address's login is masked wherever the address stands in a message; the rest stays readable.
+  void addressLoginsAreMasked_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("Qt's cache key") << "overriding active cache entry 'auth:proxy-http://dana@127.0.0.1:3128#Company'"
+                                    << "overriding active cache entry 'auth:proxy-http://***@127.0.0.1:3128#Company'";
+    QTest::newRow("user and password") << "proxy http://dana:s3cret@proxy.example:3128 refused"
+                                       << "proxy http://***@proxy.example:3128 refused";
+    QTest::newRow("an @ in the password") << "http://dana:p@ss@proxy.example"
+                                          << "http://***@proxy.example";
+    QTest::newRow("two addresses") << "https://a:b@one.example and socks5://c@two.example"
+                                   << "https://***@one.example and socks5://***@two.example";
+    QTest::newRow("no login") << "GET https://vantrel.example/api/v1/users/me"
+                              << "GET https://vantrel.example/api/v1/users/me";
+    QTest::newRow("an e-mail address") << "signed in as dana@corp.example"
+                                       << "signed in as dana@corp.example";
+  }
+
+  void addressLoginsAreMasked() {
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(Masking::addressLogins(text), masked);
+  }
+
   // Deep but within bounds, a body is masked by key and kept whole.
   void deepReadableBodiesAreMaskedByKey() {
     const QString body = QString(60, u'[') + R"({"accessToken":"tok-A"})" + QString(60, u']');
