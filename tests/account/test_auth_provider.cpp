@@ -1,3 +1,4 @@
+#include "absent_proxy.h"
 #include "account/auth_provider.h"
 #include "account/secret_box_token_protector.h"
 #include "account/user_local_storage.h"
@@ -10,6 +11,7 @@
 #include "log_capture.h"
 #include "memory_proxy_logins.h"
 #include "recording_url_launcher.h"
+#include "retries_on_virtual_time.h"
 #include "shared_dev_service.h"
 #include "shell/package_info.h"
 #include "shell/storage_service.h"
@@ -19,10 +21,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace vantrel;
 using namespace std::chrono_literals;
@@ -273,7 +273,7 @@ class TestAuthProvider : public DevServiceSuite {
     QTest::newRow("no device code") << "answer"
                                     << "Failed to start sign-in";
     QTest::newRow("proxy not there") << "proxy"
-                                     << "The proxy 127.0.0.1:%1 can't be reached";
+                                     << "The proxy %1 can't be reached";
   }
 
   void startFailures() {
@@ -281,27 +281,17 @@ class TestAuthProvider : public DevServiceSuite {
     QFETCH(QString, error);
     SignIn flow(service());
     test::LogCapture logs;
-    QTcpServer closed;
-    QTimer retries;
+    std::optional<test::AbsentProxy> proxy;
+    test::RetriesOnVirtualTime retries(flow.time);
     if (way == u"service") {
       QVERIFY(service().failNext(kInit, 500, "Down"));
     } else if (way == u"answer") {
       flow.answerInit({{"userCode", "AB"}});
     } else {
-      QVERIFY(closed.listen(QHostAddress::LocalHost));
-      error = error.arg(closed.serverPort());
-      qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(closed.serverPort()));
-      closed.close();
-      // The client's retries wait on virtual time.
-      QObject::connect(&retries, &QTimer::timeout, [&flow] {
-        if (const auto due = flow.time.nextDue(); due && *due <= 1500ms) flow.time.advance(*due);
-      });
-      retries.start(20);
+      error = error.arg(proxy.emplace().address());
     }
-    const bool started = awaitTask(flow.auth.initSignIn());
-    qunsetenv("http_proxy");
-    QVERIFY(!started);
-    QCOMPARE(flow.auth.signInError(), std::optional<QString>(error));
+    QVERIFY(!awaitTask(flow.auth.initSignIn()));
+    QCOMPARE(flow.auth.signInError().value_or(QString()), error);
     QVERIFY(!flow.auth.isLoading());
     QCOMPARE(logs.contains("initSignIn failed: "), way != u"answer");
     QVERIFY(flow.browser.opened.isEmpty());

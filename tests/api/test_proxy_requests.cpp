@@ -1,3 +1,4 @@
+#include "absent_proxy.h"
 #include "api/api_client.h"
 #include "api/proxy_sign_in.h"
 #include "api/proxy_trouble.h"
@@ -6,12 +7,11 @@
 #include "core/outcome.h"
 #include "forward_proxy.h"
 #include "log_capture.h"
+#include "retries_on_virtual_time.h"
 #include "shared_dev_service.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 #include <QUuid>
 
 #include <memory>
@@ -260,17 +260,8 @@ class TestProxyRequests : public DevServiceSuite {
 
   // A proxy that does not answer fails the call (after the client's retries) as no answer, and names the proxy.
   void aProxyOutOfReachIsNamed() {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    m_variables->set("http_proxy", u"http://127.0.0.1:" % QString::number(port));
-    // The retries wait on virtual time.
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [this] {
-      if (const auto due = m_under->time.nextDue()) m_under->time.advance(*due);
-    });
-    clock.start(20);
+    test::AbsentProxy proxy;
+    test::RetriesOnVirtualTime retries(m_under->time);
 
     auto call = profile();
     try {
@@ -279,9 +270,9 @@ class TestProxyRequests : public DevServiceSuite {
     } catch (const ApiError& error) {
       QCOMPARE(error.text(), QStringLiteral("An  Error Occurred"));
       QVERIFY(error.unanswered().has_value());
-      QCOMPARE(error.unanswered()->proxy, std::optional(u"127.0.0.1:" % QString::number(port)));
+      QCOMPARE(error.unanswered()->proxy, std::optional(proxy.address()));
       QCOMPARE(ProxyTrouble::of(StepFailure(std::current_exception(), QString(), QString())),
-               std::optional(u"The proxy 127.0.0.1:" % QString::number(port) % u" can't be reached"));
+               std::optional(u"The proxy " % proxy.address() % u" can't be reached"));
     }
     QCOMPARE(service().journal(kProfile).size(), 0);
   }

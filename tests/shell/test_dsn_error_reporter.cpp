@@ -55,10 +55,15 @@ class HttpListener : public QObject {
 // Sends every request of this process for a host beyond this machine to `server` while it lives.
 class ProxiedThrough {
  public:
+  // The reporter takes the desktop's proxy settings, a bare manager the application's proxy: both name the server.
   explicit ProxiedThrough(const HttpListener& server) : m_previous(QNetworkProxy::applicationProxy()) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port()));
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(server.port()));
   }
-  ~ProxiedThrough() { QNetworkProxy::setApplicationProxy(m_previous); }
+  ~ProxiedThrough() {
+    QNetworkProxy::setApplicationProxy(m_previous);
+    qunsetenv("http_proxy");
+  }
   ProxiedThrough(const ProxiedThrough&) = delete;
   ProxiedThrough& operator=(const ProxiedThrough&) = delete;
 

@@ -1,5 +1,7 @@
 #include "forward_proxy.h"
 
+#include "local_server.h"
+
 #include "ends_with_the_test.h"
 
 #include <QDeadlineTimer>
@@ -27,12 +29,6 @@ constexpr char kSquidUser[] = "proxy";
 // squid logs a connection that closes before any request too.
 constexpr char kProbeAddress[] = "127.0.0.2";
 
-// Free now; squid may still lose it to another program before it binds, hence the attempts.
-quint16 freeLoopbackPort() {
-  QTcpServer server;
-  return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
-
 bool acceptsConnections(quint16 port) {
   QTcpSocket socket;
   if (!socket.bind(QHostAddress(QLatin1String(kProbeAddress)))) return false;
@@ -54,13 +50,6 @@ bool isMappedUser(uid_t id) {
   return false;
 }
 
-QString tailOf(const QString& path, int bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  if (file.size() > bytes) file.seek(file.size() - bytes);
-  return QString::fromLocal8Bit(file.readAll()).trimmed();
-}
-
 }  // namespace
 
 ForwardProxy::ForwardProxy() : ForwardProxy(Options()) {}
@@ -75,7 +64,7 @@ ForwardProxy::ForwardProxy(Options options)
   if (!prepareFolder(options)) return;
   const QDir folder(m_folder.path());
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    m_port = freeLoopbackPort();
+    m_port = LocalServer::freeLoopbackPort();
     if (m_port == 0) {
       m_error = QStringLiteral("no free loopback port");
       return;
@@ -225,8 +214,8 @@ void ForwardProxy::stop() {
 
 QString ForwardProxy::tailOfLogs() const {
   const QDir folder(m_folder.path());
-  const QString output = tailOf(folder.filePath(QStringLiteral("squid.out")), 1000);
-  const QString log = tailOf(folder.filePath(QStringLiteral("cache.log")), 2000);
+  const QString output = LocalServer::tailOf(folder.filePath(QStringLiteral("squid.out")), 1000);
+  const QString log = LocalServer::tailOf(folder.filePath(QStringLiteral("cache.log")), 2000);
   return output.isEmpty() ? log : output + u'\n' + log;
 }
 

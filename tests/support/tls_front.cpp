@@ -1,5 +1,7 @@
 #include "tls_front.h"
 
+#include "local_server.h"
+
 #include "ends_with_the_test.h"
 
 #include <QDeadlineTimer>
@@ -49,12 +51,6 @@ subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 )";
 
-// Free now; nginx may still lose it to another program before it binds, hence the attempts.
-quint16 freeLoopbackPort() {
-  QTcpServer server;
-  return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
-
 bool acceptsConnections(quint16 port) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, port);
@@ -93,13 +89,6 @@ QString plainOrigin(const QString& origin) {
     return QString();
   }
   return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port());
-}
-
-QString tailOf(const QString& path, int bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  if (file.size() > bytes) file.seek(file.size() - bytes);
-  return QString::fromLocal8Bit(file.readAll()).trimmed();
 }
 
 // The trust store is the private one when the mount on top at its place is the tmpfs the launcher made.
@@ -195,7 +184,7 @@ bool TlsFront::makeCertificates() {
 }
 
 bool TlsFront::start(const QString& origin) {
-  m_port = freeLoopbackPort();
+  m_port = LocalServer::freeLoopbackPort();
   if (m_port == 0) {
     m_error = QStringLiteral("no free loopback port");
     return false;
@@ -256,7 +245,8 @@ bool TlsFront::start(const QString& origin) {
   while (!acceptsConnections(m_port)) {
     if (m_process.state() != QProcess::Running || m_process.waitForFinished(0) || deadline.hasExpired()) {
       m_error = QStringLiteral("nginx did not start accepting connections on port %1: %2\n%3")
-                    .arg(QString::number(m_port), tailOf(at("nginx.out"), 1000), tailOf(at("error.log"), 2000));
+                    .arg(QString::number(m_port), LocalServer::tailOf(at("nginx.out"), 1000),
+                         LocalServer::tailOf(at("error.log"), 2000));
       return false;
     }
     QThread::msleep(20);

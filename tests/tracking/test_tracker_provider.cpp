@@ -1,7 +1,9 @@
+#include "absent_proxy.h"
 #include "app_fixture.h"
 #include "await_task.h"
 #include "kolkata_time_zone.h"
 #include "log_capture.h"
+#include "retries_on_virtual_time.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
 #include "tracking/session_texts.h"
@@ -10,9 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -51,10 +51,7 @@ class TestTrackerProvider : public DevServiceSuite {
     m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_app->signIn(service().issueAccessToken());
   }
-  void cleanupTest() override {
-    m_app.reset();
-    qunsetenv("http_proxy");
-  }
+  void cleanupTest() override { m_app.reset(); }
 
   // Loads the service's projects and picks the first (Website Redesign).
   void selectFirstProject() {
@@ -366,14 +363,15 @@ class TestTrackerProvider : public DevServiceSuite {
     QTest::newRow("the connection drops") << "drop"
                                           << "Vantrel can't be reached";
     QTest::newRow("the proxy is not there") << "proxy"
-                                            << "The proxy 127.0.0.1:%1 can't be reached";
+                                            << "The proxy %1 can't be reached";
   }
 
   void aStopHeldBackSaysWhy() {
     QFETCH(QString, way);
     QFETCH(QString, holdup);
     startSession();
-    QTcpServer closed;
+    std::optional<AbsentProxy> proxy;
+    RetriesOnVirtualTime retries(m_app->time);
     if (way == u"503") {
       QVERIFY(service().failNext(kStop, 503, QStringLiteral("Scripted failure"), 100));
     } else if (way == u"drop") {
@@ -381,17 +379,8 @@ class TestTrackerProvider : public DevServiceSuite {
       drop.drop = true;
       QVERIFY(service().script(kStop, drop, 100));
     } else {
-      QVERIFY(closed.listen(QHostAddress::LocalHost));
-      holdup = holdup.arg(closed.serverPort());
-      qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(closed.serverPort()));
-      closed.close();
+      holdup = holdup.arg(proxy.emplace().address());
     }
-    // The client's retries of a request without an answer wait a second or so on virtual time.
-    QTimer retries;
-    QObject::connect(&retries, &QTimer::timeout, [this] {
-      if (const auto due = m_app->time.nextDue(); due && *due <= 1500ms) m_app->time.advance(*due);
-    });
-    retries.start(20);
 
     awaitTask(tracker().end());
     QTRY_COMPARE_WITH_TIMEOUT(outbox().holdup(), std::optional(holdup), kWait);
