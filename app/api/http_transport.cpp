@@ -1,5 +1,6 @@
 #include "http_transport.h"
 
+#include "core/signal_wait.h"
 #include "proxy_sign_in.h"
 
 #include <QCoroNetworkReply>
@@ -10,6 +11,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 
 #include <memory>
 
@@ -72,23 +74,29 @@ HttpClientError::Kind kindOf(QNetworkReply::NetworkError error) {
   }
 }
 
-// Whether the failure is the proxy's, for a request that went through one. A plain-http request through a proxy
-// connects to the proxy alone, so a connection refused or a name not found is the proxy's; the service behind it
-// out of reach comes back as the proxy's answer instead (502, 503).
-bool isProxyError(QNetworkReply::NetworkError error) {
-  return (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) ||
-         error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
+// Long enough for a proxy on a slow company link to look its name up, then to take a connection.
+constexpr auto kProxyProbeStep = std::chrono::seconds(3);
+
+// Whether the proxy takes connections at all, asked straight, not through itself. A refusal ends the wait at once.
+QCoro::Task<bool> acceptsConnections(QNetworkProxy proxy, Timers& timers) {
+  QTcpSocket socket;
+  socket.setProxy(QNetworkProxy::NoProxy);
+  socket.connectToHost(proxy.hostName(), proxy.port());
+  while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+    if (!co_await signalWithin(&socket, &QAbstractSocket::stateChanged, timers, kProxyProbeStep)) break;
+  }
+  co_return socket.state() == QAbstractSocket::ConnectedState;
 }
 
 }  // namespace
 
-std::optional<QString> HttpTransport::proxyFor(const QUrl& url) const {
+std::optional<QNetworkProxy> HttpTransport::proxyFor(const QUrl& url) const {
   const QNetworkProxyQuery query(url);
   QNetworkProxyFactory* factory = m_network->proxyFactory();
   const QList<QNetworkProxy> proxies =
       factory ? factory->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
   if (proxies.isEmpty() || proxies.constFirst().type() == QNetworkProxy::NoProxy) return std::nullopt;
-  return ProxySignIn::nameOf(proxies.constFirst());
+  return proxies.constFirst();
 }
 
 QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<Timers::Duration> timeout) {
@@ -173,15 +181,22 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(ApiRequest request, std::optio
                           std::move(request));
   }
   // Before the status: a proxy's 407 carries one, and is no answer of the service's.
-  if (isProxyError(raw->error())) {
+  if (raw->error() == QNetworkReply::ProxyAuthenticationRequiredError) {
     if (const auto proxy = proxyFor(request.url)) {
-      throw HttpClientError(kindOf(raw->error()), u"The proxy failed: " % raw->errorString(), std::move(request),
-                            std::nullopt, proxy);
+      throw HttpClientError(HttpClientError::Kind::ProxyLoginRequired, u"The proxy failed: " % raw->errorString(),
+                            std::move(request), std::nullopt, ProxySignIn::nameOf(*proxy));
     }
   }
   const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
-    throw HttpClientError(kindOf(raw->error()), u"The connection failed: " % raw->errorString(), std::move(request));
+    const HttpClientError::Kind kind = kindOf(raw->error());
+    const QString message = u"The connection failed: " % raw->errorString();
+    // Through a proxy, Qt's error does not tell which hop failed (a service refusing the proxy's tunnel reads as a
+    // refused connection, a proxy refusing ours as an unknown error): the proxy itself is asked.
+    if (const auto proxy = proxyFor(request.url); proxy && !co_await acceptsConnections(*proxy, m_timers)) {
+      throw HttpClientError(kind, message, std::move(request), std::nullopt, ProxySignIn::nameOf(*proxy));
+    }
+    throw HttpClientError(kind, message, std::move(request));
   }
   HttpResponse response;
   response.status = status.toInt();

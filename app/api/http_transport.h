@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 
 #include <optional>
 
@@ -28,8 +29,8 @@ class HttpTransport {
 
  private:
   QCoro::Task<HttpResponse> sendOnce(ApiRequest request, std::optional<Timers::Duration> timeout);
-  // The name of the proxy a request to `url` goes through; none when it goes straight.
-  std::optional<QString> proxyFor(const QUrl& url) const;
+  // The proxy a request to `url` goes through; none when it goes straight.
+  std::optional<QNetworkProxy> proxyFor(const QUrl& url) const;
 
   QNetworkAccessManager* m_network;
   ProxySignIn& m_proxySignIn;

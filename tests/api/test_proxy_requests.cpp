@@ -6,6 +6,7 @@
 #include "client_under_test.h"
 #include "core/outcome.h"
 #include "forward_proxy.h"
+#include "local_server.h"
 #include "log_capture.h"
 #include "retries_on_virtual_time.h"
 #include "shared_dev_service.h"
@@ -256,6 +257,44 @@ class TestProxyRequests : public DevServiceSuite {
     QVERIFY(ApiOutcome::of(call).body);
     QVERIFY(m_under->tokens.accessToken != expired);
     QCOMPARE(service().journal(QStringLiteral("/api/v1/auth/tokens/refresh")).size(), 1);
+  }
+
+  // When nothing answers, the proxy is named only when it is the proxy that cannot be reached: a service down behind
+  // a working proxy is the service's line, over plain http and through a tunnel alike.
+  void whichHopFailedIsTold_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("proxyDown");
+    QTest::newRow("http, the proxy down") << "http" << true;
+    QTest::newRow("https, the proxy down") << "https" << true;
+    QTest::newRow("https, the service down behind the proxy") << "https" << false;
+  }
+
+  void whichHopFailedIsTold() {
+    QFETCH(QString, scheme);
+    QFETCH(bool, proxyDown);
+    std::optional<test::AbsentProxy> absent;
+    std::optional<ForwardProxy> running;
+    if (proxyDown) {
+      absent.emplace();
+    } else {
+      running.emplace();
+      QVERIFY2(running->isRunning(), qPrintable(running->errorString()));
+      m_variables->set("https_proxy", running->url());
+    }
+    // A service on a port where nothing listens.
+    const QString origin = scheme % u"://localhost:" % QString::number(test::LocalServer::freeLoopbackPort());
+    m_under = std::make_unique<test::ClientUnderTest>(origin);
+    test::RetriesOnVirtualTime retries(m_under->time);
+
+    auto call = profile();
+    const std::optional<QString> trouble = troubleOf(call);
+    if (proxyDown) {
+      QCOMPARE(trouble, std::optional(u"The proxy " % absent->address() % u" can't be reached"));
+    } else {
+      QCOMPARE(trouble, std::optional<QString>());
+      QTRY_VERIFY_WITH_TIMEOUT(!running->accessLog().isEmpty(), 5000);
+      QCOMPARE(running->accessLog().constFirst().method, QStringLiteral("CONNECT"));
+    }
   }
 
   // A proxy that does not answer fails the call (after the client's retries) as no answer, and names the proxy.

@@ -25,13 +25,9 @@ constexpr int kStepTimeoutMs = 5000;
 constexpr int kAttempts = 3;
 // The user squid drops to when started as root (Debian's build default).
 constexpr char kSquidUser[] = "proxy";
-// The readiness probe connects from here, so that its line in the access log can be told from a test's requests:
-// squid logs a connection that closes before any request too.
-constexpr char kProbeAddress[] = "127.0.0.2";
 
 bool acceptsConnections(quint16 port) {
   QTcpSocket socket;
-  if (!socket.bind(QHostAddress(QLatin1String(kProbeAddress)))) return false;
   socket.connectToHost(QHostAddress::LocalHost, port);
   return socket.waitForConnected(500);
 }
@@ -234,12 +230,13 @@ QString ForwardProxy::url() const {
 QList<ForwardProxy::Request> ForwardProxy::accessLog() const {
   QFile file(QDir(m_folder.path()).filePath(QStringLiteral("access.log")));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  // Squid's native format: time, elapsed, client, result/status, bytes, method, URL, user, hierarchy, type.
-  const QLatin1String probe(kProbeAddress);
+  // Squid's native format: time, elapsed, client, result/status, bytes, method, URL, user, hierarchy, type. A
+  // connection closed before any request is logged with the method "-": the readiness probe's, or a client's that
+  // only looked whether the proxy is there.
   QList<Request> requests;
   for (const QByteArray& line : file.readAll().split('\n')) {
     const QStringList fields = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-    if (fields.size() < 8 || fields[2] == probe) continue;
+    if (fields.size() < 8 || fields[5] == u"-") continue;
     Request request;
     request.status = fields[3].section(u'/', 1).toInt();
     request.method = fields[5];

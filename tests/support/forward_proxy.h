@@ -71,7 +71,8 @@ class ForwardProxy {
   // "http://127.0.0.1:PORT".
   QString url() const;
 
-  // What squid logged so far, oldest first; empty when it never started.
+  // The requests squid logged so far, oldest first (a connection closed before any request is left out); empty when
+  // it never started.
   QList<Request> accessLog() const;
 
  private:
