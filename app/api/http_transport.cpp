@@ -104,9 +104,14 @@ QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<
     const quint64 sentWith = m_proxySignIn.loginsGiven();
     std::optional<HttpClientError> refused;
     try {
-      co_return co_await sendOnce(request, timeout);
+      HttpResponse response = co_await sendOnce(request, timeout);
+      m_proxySignIn.requestCameBack();
+      co_return response;
     } catch (const HttpClientError& error) {
-      if (error.kind() != HttpClientError::Kind::ProxyLoginRequired || !error.proxy()) throw;
+      if (error.kind() != HttpClientError::Kind::ProxyLoginRequired || !error.proxy()) {
+        m_proxySignIn.requestCameBack();
+        throw;
+      }
       refused = error;
     }
     // Outside the catch: a coroutine cannot wait inside one.

@@ -35,6 +35,7 @@ void ProxySignIn::answer(const QString& user, const QString& password) {
   m_login = ProxyLogin{m_question->proxy, user, password};
   ++m_loginsGiven;
   m_declineHolds = false;
+  m_trying = true;
   log(kTag, u"a login for the proxy " % m_login->proxy % u" was given");
   m_question.reset();
   notifyChanged();
@@ -87,6 +88,7 @@ QCoro::Task<bool> ProxySignIn::waitForLogin(QString proxy, quint64 sentWith) {
     const bool rejected = m_login && m_login->proxy == proxy;
     log(kTag, u"the proxy " % proxy % (rejected ? u" refused the login it was given" : u" asks for a login"));
     m_question = Question{proxy, rejected, rejected ? m_login->user : QString()};
+    m_trying = false;
     notifyChanged();
   }
   while (self && self->m_question && self->m_loginsGiven == asked) {
@@ -95,7 +97,14 @@ QCoro::Task<bool> ProxySignIn::waitForLogin(QString proxy, quint64 sentWith) {
   co_return self && self->m_loginsGiven != asked;
 }
 
+void ProxySignIn::requestCameBack() {
+  if (!m_trying) return;
+  m_trying = false;
+  notifyChanged();
+}
+
 void ProxySignIn::forgetLogin() {
+  requestCameBack();
   if (!m_login) return;
   m_login.reset();
   ++m_loginsGiven;

@@ -49,6 +49,8 @@ class ProxySignIn : public StateHolder {
   static QString nameOf(const QNetworkProxy& proxy);
 
   const std::optional<Question>& question() const { return m_question; }
+  // A login was just given and no request has come back with it yet: the screen waits to see it taken or refused.
+  bool isTrying() const { return m_trying; }
   // The screen's answers to the open question.
   void answer(const QString& user, const QString& password);
   void decline();
@@ -60,6 +62,8 @@ class ProxySignIn : public StateHolder {
   // After `proxy` refused a request sent at loginsGiven() `sentWith`: true once there is a login for that proxy the
   // request has not been sent with (send it again), false when the user declined.
   QCoro::Task<bool> waitForLogin(QString proxy, quint64 sentWith);
+  // A request came back with something other than the proxy's refusal: the login given is taken.
+  void requestCameBack();
   // At sign-out: the login in hand goes, and what the network cached of it.
   void forgetLogin();
 
@@ -80,6 +84,7 @@ class ProxySignIn : public StateHolder {
   bool m_storeRead = false;
   bool m_readingStore = false;
   std::optional<Question> m_question;
+  bool m_trying = false;
   bool m_declineHolds = false;
   std::unique_ptr<TimerHandle> m_declineEnds;
 };

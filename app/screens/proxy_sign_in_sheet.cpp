@@ -131,17 +131,29 @@ bool ProxySignInSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void ProxySignInSheet::render() {
   const auto& question = m_proxySignIn.question();
-  if (!question) {
+  // Once answered, the sheet stays until a request comes back with the login or the proxy refuses it, so that a
+  // refused login does not close the sheet for a moment only to open it again.
+  const bool trying = m_proxySignIn.isTrying();
+  if (!question && !trying) {
+    m_asking = false;
     m_password->clear();
     hide();
     m_covered->setEnabled(true);
     return;
   }
-  m_body->setText(u"The proxy " % question->proxy %
-                  u" asks for your network user name and password before Vantrel can reach its service.");
-  m_refused->setVisible(question->rejected);
-  // Each question opens the sheet anew; while it stays open, what the user typed stays too.
-  const bool fresh = isHidden();
+  // A question the sheet was not asking a moment ago: its fields start afresh. While it stays open, what the user
+  // typed stays too.
+  const bool fresh = question && !m_asking;
+  m_asking = question.has_value();
+  m_signIn->setLoading(!question);
+  m_user->setEnabled(question.has_value());
+  m_password->setEnabled(question.has_value());
+  m_cancel->setEnabled(question.has_value());
+  if (question) {
+    m_body->setText(u"The proxy " % question->proxy %
+                    u" asks for your network user name and password before Vantrel can reach its service.");
+    m_refused->setVisible(question->rejected);
+  }
   if (fresh) {
     m_user->setText(question->user);
     m_password->clear();

@@ -43,6 +43,8 @@ class ProxySignInSheet : public QWidget {
   QLineEdit* m_password;
   AppButton* m_signIn;
   AppButton* m_cancel;
+  // The sheet shows a question (not a login being tried).
+  bool m_asking = false;
 };
 
 }  // namespace vantrel

@@ -480,8 +480,10 @@ int main(int argc, char** argv) {
   static const auto askFor = [](ProxySignIn* proxy, QString name, quint64 sentWith) -> QCoro::Task<> {
     co_await proxy->waitForLogin(name, sentWith);
   };
-  const auto proxyQuestion = [](bool refused) {
-    return [refused](Scene& s) {
+  enum class ProxyLook { Asking, Refused, Trying };
+  const auto proxyQuestion = [](ProxyLook look) {
+    return [look](Scene& s) {
+      const bool refused = look == ProxyLook::Refused;
       ProxySignIn& proxy = s.app.context.proxySignIn;
       const QString name = QStringLiteral("proxy.corp.example:3128");
       startDetached(askFor(&proxy, name, proxy.loginsGiven()), QStringLiteral("render"));
@@ -494,11 +496,19 @@ int main(int argc, char** argv) {
         QTest::keyClicks(s.find<QLineEdit>("proxyUser"), QStringLiteral("j.doe"));
       }
       QTest::keyClicks(s.find<QLineEdit>("proxyPassword"), QStringLiteral("secret"));
-      s.cleanup = [&proxy] { proxy.decline(); };
+      if (look == ProxyLook::Trying) {
+        proxy.answer(QStringLiteral("j.doe"), QStringLiteral("secret"));
+        s.grabNow = true;
+      }
+      s.cleanup = [&proxy] {
+        proxy.decline();
+        proxy.requestCameBack();
+      };
     };
   };
-  renderer.render(QStringLiteral("proxy_sign_in"), proxyQuestion(false));
-  renderer.render(QStringLiteral("proxy_sign_in_refused"), proxyQuestion(true));
+  renderer.render(QStringLiteral("proxy_sign_in"), proxyQuestion(ProxyLook::Asking));
+  renderer.render(QStringLiteral("proxy_sign_in_refused"), proxyQuestion(ProxyLook::Refused));
+  renderer.render(QStringLiteral("proxy_sign_in_trying"), proxyQuestion(ProxyLook::Trying));
   // The same through a proxy that is not there: the notice names it.
   renderer.render(QStringLiteral("sign_in_waiting_proxy_unreachable"), [](Scene& s) {
     awaitTask(s.app.auth.initSignIn());

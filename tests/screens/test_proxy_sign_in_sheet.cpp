@@ -83,6 +83,11 @@ class TestProxySignInSheet : public QObject {
 
     QVERIFY(awaitTask(request));
     QVERIFY(!window.proxy().question());
+    // The sheet waits, its button busy, until a request comes back with the login.
+    QVERIFY(window.sheet()->isVisible());
+    QVERIFY(window.find<AppButton>("proxySignInButton")->isLoading());
+    QVERIFY(!user->isEnabled() && !password->isEnabled());
+    window.proxy().requestCameBack();
     QVERIFY(!window.sheet()->isVisible());
     QVERIFY(window.root.navigator().isEnabled());
     QCOMPARE(topName(window.root.navigator()), screenBelow);
@@ -102,18 +107,24 @@ class TestProxySignInSheet : public QObject {
     QVERIFY(window.root.navigator().isEnabled());
   }
 
-  // A refused login comes back saying so, its user name kept and the keys in the password; a question that stays
-  // open keeps what the user typed when the sheet is drawn again.
+  // A refused login comes back saying so without the sheet closing in between, its user name kept and the keys in
+  // the password; a question that stays open keeps what the user typed when the sheet is drawn again.
   void aRefusedLoginComesBackWithItsUserName() {
     Window window;
     QVERIFY(showUntilFirstFrame(window.root.navigator()));
     auto first = window.refusedRequest();
     QTRY_VERIFY(window.sheet()->isVisible());
-    window.proxy().answer(QStringLiteral("j.doe"), QStringLiteral("wrong"));
+    QTest::keyClicks(window.find<QLineEdit>("proxyUser"), QStringLiteral("j.doe"));
+    QTest::keyClicks(window.find<QLineEdit>("proxyPassword"), QStringLiteral("wrong"));
+    tap(window.find("proxySignInButton"));
     QVERIFY(awaitTask(first));
 
+    bool closedMeanwhile = false;
+    QObject::connect(&window.proxy(), &StateHolder::changed, window.sheet(),
+                     [&] { closedMeanwhile = closedMeanwhile || !window.sheet()->isVisible(); });
     auto again = window.refusedRequest();
     QTRY_VERIFY(window.proxy().question() && window.proxy().question()->rejected);
+    QVERIFY(!closedMeanwhile);
     auto* user = window.find<QLineEdit>("proxyUser");
     auto* password = window.find<QLineEdit>("proxyPassword");
     QTRY_VERIFY(window.find<QLabel>("proxyLoginRefused")->isVisible());
@@ -129,6 +140,8 @@ class TestProxySignInSheet : public QObject {
     tap(window.find("proxySignInButton"));
     QVERIFY(awaitTask(again));
     QVERIFY(awaitTask(joining));
+    QCOMPARE(window.proxy().question(), std::nullopt);
+    window.proxy().requestCameBack();
   }
 };
 
