@@ -1,9 +1,6 @@
 #include "sampling_outbox.h"
 
-#include "api/proxy_trouble.h"
-
 #include "api/api_error.h"
-#include "api/http_client_error.h"
 #include "core/clock.h"
 #include "core/date_time_forms.h"
 #include "core/error_reporting.h"
@@ -11,6 +8,7 @@
 #include "core/outcome.h"
 #include "core/signal_wait.h"
 #include "core/timers.h"
+#include "send_failure.h"
 #include "shell/storage_service.h"
 
 #include <QFileInfo>
@@ -54,14 +52,6 @@ SamplingOutbox::SamplingOutbox(StorageService& storage, const Clock& clock, Time
     : QObject(parent), m_storage(storage), m_clock(clock), m_timers(timers), m_api(api) {}
 
 SamplingOutbox::~SamplingOutbox() = default;
-
-bool SamplingOutbox::worthRetrying(const StepFailure& failure) {
-  if (const auto refused = failure.errorAs<ApiError>()) {
-    const int status = refused->status();
-    return status < 400 || status >= 500 || status == 401 || status == 408 || status == 429;
-  }
-  return failure.errorAs<HttpClientError>().has_value();
-}
 
 QCoro::Task<bool> SamplingOutbox::sendWindow(QString timeLogId, ActivityWindow window) {
   Pending pending = load();
@@ -218,14 +208,11 @@ bool SamplingOutbox::goesOn(const StepFailure& failure, const QString& what) {
     return true;
   }
   log(kTag, what % failure.error(), failure.error(), failure.trace());
-  if (worthRetrying(failure)) {
+  if (SendFailure::worthRetrying(failure)) {
     // Refused for the sign-in, which the client could not renew: only the user's next sign-in changes that.
     const auto refused = failure.errorAs<ApiError>();
     m_retryByItself = !refused || refused->status() != 401;
-    const bool unanswered = failure.errorAs<HttpClientError>() || (refused && refused->unanswered());
-    const QString holdup =
-        ProxyTrouble::of(failure).value_or(unanswered ? QStringLiteral("Vantrel can't be reached")
-                                                      : QStringLiteral("Vantrel answered with an error, trying again"));
+    const QString holdup = SendFailure::holdup(failure);
     if (m_holdup != holdup) {
       m_holdup = holdup;
       emit changed();

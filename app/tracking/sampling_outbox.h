@@ -51,11 +51,6 @@ class SamplingOutbox : public QObject {
                  QObject* parent = nullptr);
   ~SamplingOutbox() override;
 
-  // Whether a failed request may succeed when sent again: the service was not reached, timed out or failed itself.
-  // One it refused (a 4xx other than 401, 408 and 429) would be refused again, and one whose answer could not be
-  // read was taken.
-  static bool worthRetrying(const StepFailure& failure);
-
   // Each is kept first (true when the preferences file holding it was written), then a round is started.
   QCoro::Task<bool> sendWindow(QString timeLogId, ActivityWindow window);
   QCoro::Task<bool> sendScreenshot(ScreenshotUpload upload);

@@ -3,8 +3,8 @@
 #include "core/error_reporting.h"
 #include "core/logger.h"
 #include "core/outcome.h"
-#include "sampling_outbox.h"
 #include "screenshot_folder.h"
+#include "send_failure.h"
 #include "tracking_api.h"
 #include "unended_session.h"
 
@@ -122,7 +122,7 @@ QCoro::Task<> SyncManager::syncSession(SessionRecord record) {
     logFailure(QStringLiteral("offline session stop failed: "), stopped);
     // A stop that never arrived leaves the time log counting: the record waits, with all it has sent marked, and the
     // next run only stops it. One the service refused has nothing open to stop.
-    if (SamplingOutbox::worthRetrying(stopped)) {
+    if (SendFailure::worthRetrying(stopped)) {
       co_await giveBack(record);
       co_return;
     }
