@@ -138,28 +138,16 @@ class ScreenCaptureChannelTest : public QObject {
     QImage screen(1600, 600, QImage::Format_RGB32);
     screen.fill(Qt::black);
     screen.setPixel(1599, 599, qRgb(0, 0, 1));
-    test::XScene scene(m_session->display());
-    QVERIFY(scene.show({0, 0}, screen));
 
-    Messenger messenger;
-    ScreenCaptureChannel channel(messenger, DesktopSession::current());
-    const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("capture")));
-
-    QCOMPARE(stringsOf(response), QStringList{m_folder->filePath("capture_mon0.png")});
+    QCOMPARE(showAndCapture(screen), QStringList{m_folder->filePath("capture_mon0.png")});
     QCOMPARE(pixelsOf(m_folder->filePath("capture_mon0.png")), screen.copy(right));
   }
 
   void wholeScreenWhenRandRListsNoMonitor() {
     QVERIFY2(m_session->setMonitors({1000, 800}, {}), qPrintable(m_session->errorString()));
     const QImage screen = noise({1000, 800}, 7);
-    test::XScene scene(m_session->display());
-    QVERIFY(scene.show({0, 0}, screen));
 
-    Messenger messenger;
-    ScreenCaptureChannel channel(messenger, DesktopSession::current());
-    const MethodResponse response = capture(messenger, pathArgument(m_folder->filePath("capture")));
-
-    QCOMPARE(stringsOf(response), QStringList{m_folder->filePath("capture_mon0.png")});
+    QCOMPARE(showAndCapture(screen), QStringList{m_folder->filePath("capture_mon0.png")});
     QCOMPARE(pixelsOf(m_folder->filePath("capture_mon0.png")), screen);
   }
 
@@ -439,6 +427,15 @@ class ScreenCaptureChannelTest : public QObject {
     caller.invokeMethod("capture", arguments, replies.handler());
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!replies.received.empty(), captureDeadlineMs); }();
     return replies.only();
+  }
+
+  // Shows `screen` from the top left of the X screen and captures once into "capture": the files written.
+  QStringList showAndCapture(const QImage& screen) {
+    test::XScene scene(m_session->display());
+    if (!scene.show({0, 0}, screen)) return {QStringLiteral("the scene did not show")};
+    Messenger messenger;
+    ScreenCaptureChannel channel(messenger, DesktopSession::current());
+    return stringsOf(capture(messenger, pathArgument(m_folder->filePath("capture"))));
   }
 
   std::unique_ptr<XorgDummySession> m_session;
