@@ -77,17 +77,6 @@ HttpClientError::Kind kindOf(QNetworkReply::NetworkError error) {
 // Long enough for a proxy on a slow company link to look its name up, then to take a connection.
 constexpr auto kProxyProbeStep = std::chrono::seconds(3);
 
-// Whether the proxy takes connections at all, asked straight, not through itself. A refusal ends the wait at once.
-QCoro::Task<bool> acceptsConnections(QNetworkProxy proxy, Timers& timers) {
-  QTcpSocket socket;
-  socket.setProxy(QNetworkProxy::NoProxy);
-  socket.connectToHost(proxy.hostName(), proxy.port());
-  while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
-    if (!co_await signalWithin(&socket, &QAbstractSocket::stateChanged, timers, kProxyProbeStep)) break;
-  }
-  co_return socket.state() == QAbstractSocket::ConnectedState;
-}
-
 }  // namespace
 
 std::optional<QNetworkProxy> HttpTransport::proxyFor(const QUrl& url) const {
@@ -97,6 +86,16 @@ std::optional<QNetworkProxy> HttpTransport::proxyFor(const QUrl& url) const {
       factory ? factory->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
   if (proxies.isEmpty() || proxies.constFirst().type() == QNetworkProxy::NoProxy) return std::nullopt;
   return proxies.constFirst();
+}
+
+QCoro::Task<bool> HttpTransport::acceptsConnections(QNetworkProxy proxy) {
+  QTcpSocket socket;
+  socket.setProxy(QNetworkProxy::NoProxy);
+  socket.connectToHost(proxy.hostName(), proxy.port());
+  while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+    if (!co_await signalWithin(&socket, &QAbstractSocket::stateChanged, m_timers, kProxyProbeStep)) break;
+  }
+  co_return socket.state() == QAbstractSocket::ConnectedState;
 }
 
 QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<Timers::Duration> timeout) {
@@ -198,7 +197,7 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(ApiRequest request, std::optio
     const QString message = u"The connection failed: " % raw->errorString();
     // Through a proxy, Qt's error does not tell which hop failed (a service refusing the proxy's tunnel reads as a
     // refused connection, a proxy refusing ours as an unknown error): the proxy itself is asked.
-    if (const auto proxy = proxyFor(request.url); proxy && !co_await acceptsConnections(*proxy, m_timers)) {
+    if (const auto proxy = proxyFor(request.url); proxy && !co_await acceptsConnections(*proxy)) {
       throw HttpClientError(kind, message, std::move(request), std::nullopt, ProxySignIn::nameOf(*proxy));
     }
     throw HttpClientError(kind, message, std::move(request));

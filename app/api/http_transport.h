@@ -31,6 +31,8 @@ class HttpTransport {
   QCoro::Task<HttpResponse> sendOnce(ApiRequest request, std::optional<Timers::Duration> timeout);
   // The proxy a request to `url` goes through; none when it goes straight.
   std::optional<QNetworkProxy> proxyFor(const QUrl& url) const;
+  // Whether the proxy takes connections at all, asked straight, not through itself. A refusal ends the wait at once.
+  QCoro::Task<bool> acceptsConnections(QNetworkProxy proxy);
 
   QNetworkAccessManager* m_network;
   ProxySignIn& m_proxySignIn;
