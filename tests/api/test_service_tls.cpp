@@ -7,7 +7,6 @@
 #include "tls_front.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
