@@ -20,8 +20,8 @@ constexpr int kTargetWidth = 320;
 ScreenshotPreview::ScreenshotPreview(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("screenshotPreview"));
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedHeight(kHeight);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setMaximumHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void ScreenshotPreview::setPath(const std::optional<QString>& path) {

@@ -14,7 +14,9 @@ class ScreenshotPreview : public QWidget {
   Q_OBJECT
 
  public:
+  // The frame's height when the screen has room, and the least it shrinks to when a notice below it needs the room.
   static constexpr int kHeight = 140;
+  static constexpr int kLeastHeight = 96;
 
   explicit ScreenshotPreview(QWidget* parent = nullptr);
 
@@ -23,6 +25,9 @@ class ScreenshotPreview : public QWidget {
   // False while there is no screenshot or its file could not be read.
   bool hasPicture() const { return !m_picture.isNull(); }
   QSize pictureSize() const { return m_picture.size(); }
+
+  QSize sizeHint() const override { return {0, kHeight}; }
+  QSize minimumSizeHint() const override { return {0, kLeastHeight}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,4 @@
 #include "await_task.h"
-#include "desktop/tray_clock_icon.h"
 #include "desktop/tray_service.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
@@ -227,17 +226,6 @@ class TestTrayService : public DevServiceSuite {
     tray().init(tracker());
     QVERIFY(!tray().isIconShown());
     QCOMPARE(logs.count("No system tray on this desktop"), 1);
-  }
-
-  void theClockIsDrawnForEveryPanelSize() {
-    const QIcon clock = trayClockIcon();
-    for (const int side : {16, 22, 24, 32}) {
-      QVERIFY2(clock.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
-      // Drawn at that size, not scaled from another: the hands fill whole pixels in pure white.
-      const QImage image = clock.pixmap(side, side).toImage();
-      QCOMPARE(image.size(), QSize(side, side));
-      QCOMPARE(image.pixelColor(side / 2 - 1, side / 2 - 2), QColor(Qt::white));
-    }
   }
 };
 

@@ -15,9 +15,9 @@ namespace vantrel::test {
 
 // No reset when the last client leaves: a program started in that moment would lose its window (tests start the
 // program again right after stopping it).
-XSession::XSession()
-    : m_server(QStringLiteral("Xvfb"),
-               {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")}) {}
+XSession::XSession(QSize screen)
+    : m_server(QStringLiteral("Xvfb"), {QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())}) {}
 
 QProcessEnvironment XSession::programEnvironment(const QString& home) const {
   QProcessEnvironment environment = isolatedEnvironment(home);

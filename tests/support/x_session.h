@@ -16,7 +16,9 @@ namespace vantrel::test {
 // A private X server (Xvfb) for one test, and real input events into it through xdotool.
 class XSession {
  public:
-  XSession();
+  XSession() : XSession(QSize(1280, 800)) {}
+  // On a screen of that size: one large enough for a window at twice the pixels.
+  explicit XSession(QSize screen);
   // The same on an X server the test did not start: a Wayland desktop's XWayland at `display`, whose windows are
   // X11 programs' and whose XTest input reaches them.
   explicit XSession(const QString& display) : m_server(display) {}
