@@ -7,17 +7,35 @@
 #endif
 
 namespace vantrel {
+namespace {
+
+#if defined(Q_OS_LINUX)
+std::chrono::milliseconds reading(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return std::chrono::seconds(now.tv_sec) +
+         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+}
+#endif
+
+}  // namespace
 
 std::chrono::milliseconds SystemClock::steadyNow() const {
 #if defined(Q_OS_LINUX)
   // The monotonic clock stops while the machine sleeps; the boot-time clock goes on, like the wall clock would.
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return std::chrono::seconds(now.tv_sec) +
-         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+  return reading(CLOCK_BOOTTIME);
 #else
   // Windows' steady clock (the performance counter) counts sleep already.
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+#endif
+}
+
+std::chrono::milliseconds SystemClock::sleptNow() const {
+#if defined(Q_OS_LINUX)
+  return reading(CLOCK_BOOTTIME) - reading(CLOCK_MONOTONIC);
+#else
+  // No reading here: the Windows program runs on a clock of its own that has one (runner/windows).
+  return std::chrono::milliseconds(0);
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/clock.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 void TrackedTime::resumeFrom(Duration tracked) {
@@ -11,6 +13,11 @@ void TrackedTime::resumeFrom(Duration tracked) {
 
 void TrackedTime::pause() {
   m_tracked = elapsed();
+  m_stretchStartedAt.reset();
+}
+
+void TrackedTime::pauseLeavingOut(Duration leftOut) {
+  m_tracked = std::max(m_tracked, elapsed() - leftOut);
   m_stretchStartedAt.reset();
 }
 

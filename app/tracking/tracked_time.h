@@ -19,6 +19,9 @@ class TrackedTime {
   void resumeFrom(Duration tracked);
   // The running stretch joins what was tracked; nothing runs on.
   void pause();
+  // As pause(), without the running stretch's last `leftOut` (a sleep found only once it was over); what the stretch
+  // started from stays.
+  void pauseLeavingOut(Duration leftOut);
   // Back to nothing tracked and nothing running; gives what had been tracked.
   Duration reset();
   // Up to now, pauses left out.

@@ -134,12 +134,30 @@ TrackerProvider::StartResult TrackerProvider::startFailed(const StepFailure& fai
 
 QCoro::Task<> TrackerProvider::pause() {
   if (m_status != TimerStatus::active) co_return;
-  stopRunningStretch();
-  m_tracked.pause();
-  m_status = TimerStatus::paused;
-  ++m_transitions;
+  enterPause(Duration(0));
   saveLiveSession();
   notifyChanged();
+  co_await tellPaused();
+}
+
+QCoro::Task<> TrackerProvider::pauseForSleep(Duration slept) {
+  if (m_status != TimerStatus::active) co_return;
+  enterPause(slept);
+  notifyChanged();
+  const QPointer<TrackerProvider> self(this);
+  if (std::optional<LiveSession> live = liveSession()) co_await m_sessionStorage.save(std::move(*live));
+  if (!self) co_return;
+  co_await tellPaused();
+}
+
+void TrackerProvider::enterPause(Duration leftOut) {
+  stopRunningStretch();
+  m_tracked.pauseLeavingOut(leftOut);
+  m_status = TimerStatus::paused;
+  ++m_transitions;
+}
+
+QCoro::Task<> TrackerProvider::tellPaused() {
   const auto sent = co_await attempt(m_deps.trackingApi.pause());
   if (!sent) logFailure(QStringLiteral("pause tracking failed: "), sent);
 }
@@ -281,7 +299,11 @@ void TrackerProvider::stopRunningStretch() {
 }
 
 void TrackerProvider::saveLiveSession() {
-  if (!m_startedAt) return;
+  if (std::optional<LiveSession> live = liveSession()) m_sessionStorage.save(std::move(*live));
+}
+
+std::optional<LiveSession> TrackerProvider::liveSession() const {
+  if (!m_startedAt) return std::nullopt;
   LiveSession live;
   live.timeLogId = m_timeLogId;
   if (m_project) {
@@ -291,7 +313,7 @@ void TrackerProvider::saveLiveSession() {
   live.startedAt = *m_startedAt;
   live.elapsedSeconds = duration_cast<Seconds>(elapsed()).count();
   live.savedAt = m_deps.clock.now();
-  m_sessionStorage.save(std::move(live));
+  return live;
 }
 
 QCoro::Task<> TrackerProvider::purgeScreenshotFolder() {

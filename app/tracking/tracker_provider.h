@@ -82,6 +82,9 @@ class TrackerProvider : public StateHolder {
 
   QCoro::Task<StartResult> start();
   QCoro::Task<> pause();
+  // A pause for the machine's sleep: as pause(), with the running stretch's last `slept` left out (a sleep found only
+  // after it), and the live record on disk before the service is told. Nothing unless a session is active.
+  QCoro::Task<> pauseForSleep(Duration slept);
   QCoro::Task<> resume();
   QCoro::Task<> end();
   // Reopens the session that just ended, locally: its time log stays the one that was stopped.
@@ -132,6 +135,10 @@ class TrackerProvider : public StateHolder {
   void stopRunningStretch();
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
+  std::optional<LiveSession> liveSession() const;
+  // The local half of a pause: the running stretch ends, without its last `leftOut`.
+  void enterPause(Duration leftOut);
+  QCoro::Task<> tellPaused();
   QCoro::Task<> purgeScreenshotFolder();
   // False, with the reason as the error, while the banner's answer cannot be given.
   bool mayAnswerUnended();

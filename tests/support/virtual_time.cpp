@@ -22,7 +22,7 @@ VirtualTime::VirtualTime(QDateTime start) : m_spec(start.timeSpec()), m_wallOffs
 
 void VirtualTime::setNow(const QDateTime& now) {
   m_spec = now.timeSpec();
-  m_wallOffsetMs = now.toMSecsSinceEpoch() - m_steadyMs;
+  m_wallOffsetMs = now.toMSecsSinceEpoch() - m_steadyMs - m_sleptMs;
 }
 
 std::unique_ptr<TimerHandle> VirtualTime::start(Duration delay, bool repeat, std::function<void()> onFire) {

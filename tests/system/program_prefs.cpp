@@ -39,6 +39,13 @@ std::optional<QJsonArray> ProgramPrefs::offlineSessions(const QJsonObject& file,
   return document.array();
 }
 
+std::optional<QJsonObject> ProgramPrefs::liveSession(const QJsonObject& file) {
+  const QJsonDocument document =
+      QJsonDocument::fromJson(file.value(QStringLiteral("vantrel.live_session")).toString().toUtf8());
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
 std::optional<QJsonObject> ProgramPrefs::pendingSamples(const QJsonObject& file, QString* error) {
   const QJsonValue stored = file.value(QStringLiteral("vantrel.pending_samples"));
   if (stored.isUndefined() || stored.toString() == u"") return QJsonObject();

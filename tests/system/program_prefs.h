@@ -25,6 +25,9 @@ class ProgramPrefs {
   // The stored offline session records, oldest first: empty when none are stored, none (the error says why) when the
   // stored text is not a JSON array.
   static std::optional<QJsonArray> offlineSessions(const QJsonObject& file, QString* error = nullptr);
+  // The running session's live record ({"timeLogId", ..., "elapsedSeconds", "savedAt"}); none while none is stored
+  // or when the stored text is not a JSON object.
+  static std::optional<QJsonObject> liveSession(const QJsonObject& file);
   // What the outbox holds ({"windows": [...], "screenshots": [...], "closings": [...]}): empty when nothing waits,
   // none (the error says why) when the stored text is not a JSON object.
   static std::optional<QJsonObject> pendingSamples(const QJsonObject& file, QString* error = nullptr);

@@ -1,0 +1,139 @@
+#include "ends_with_the_test.h"
+#include "log_capture.h"
+#include "logind_sleep.h"
+#include "mock_logind.h"
+#include "session_bus_daemon.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+const QString kLogind = QStringLiteral("org.freedesktop.login1");
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+constexpr int kWait = 10000;
+
+}  // namespace
+
+// The sleep port against python-dbusmock's logind on a bus of the test's own, which the port takes for the system
+// bus: the delay lock taken, let go and taken again, PrepareForSleep from logind alone, and a logind it cannot use.
+class TestLogindSleep : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_folder;
+  QProcess m_bus;
+  QString m_address;
+  std::optional<MockLogind> m_logind;
+
+  QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+
+  // logind as dbusmock plays it: its template, or (`template` empty) a bare object with no method yet.
+  bool startLogind(const QString& templateName) { return m_logind.emplace(m_address, templateName).isRunning(); }
+
+ private slots:
+  void init() {
+    m_address = startSessionBusDaemon(m_bus, m_folder.path(), u"unix:path=" + m_folder.filePath(QStringLiteral("bus")));
+    QVERIFY2(!m_address.isEmpty(), "the test's bus did not start");
+  }
+  void cleanup() {
+    m_logind.reset();
+    endProgram(m_bus);
+    QDBusConnection::disconnectFromBus(QStringLiteral("app"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("spoofer"));
+  }
+
+  void theLockIsHeldUntilReadyAndTakenAgainOnWaking() {
+    QVERIFY(startLogind(QStringLiteral("logind")));
+    LogindSleep sleep(connect(QStringLiteral("app")));
+    QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
+    QSignalSpy woke(&sleep, &SystemSleep::woke);
+    const QStringList held{QStringLiteral("Vantrel:sleep:delay")};
+    QTRY_COMPARE_WITH_TIMEOUT(m_logind->inhibitors(), held, kWait);
+
+    QVERIFY(m_logind->emitPrepareForSleep(true));
+    QTRY_COMPARE_WITH_TIMEOUT(aboutToSleep.count(), 1, kWait);
+    QCOMPARE(m_logind->inhibitors(), held);  // logind waits for the app
+    sleep.ready();
+    QTRY_COMPARE_WITH_TIMEOUT(m_logind->inhibitors(), QStringList(), kWait);
+
+    QVERIFY(m_logind->emitPrepareForSleep(false));
+    QTRY_COMPARE_WITH_TIMEOUT(woke.count(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_logind->inhibitors(), held, kWait);
+    QCOMPARE(aboutToSleep.count(), 1);
+  }
+
+  void aPrepareForSleepFromAnotherPeerIsIgnored() {
+    QVERIFY(startLogind(QStringLiteral("logind")));
+    LogindSleep sleep(connect(QStringLiteral("app")));
+    QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
+    QSignalSpy woke(&sleep, &SystemSleep::woke);
+    QDBusConnection spoofer = connect(QStringLiteral("spoofer"));
+    QDBusMessage fake = QDBusMessage::createSignal(kPath, kManager, QStringLiteral("PrepareForSleep"));
+    fake << true;
+    QVERIFY(spoofer.send(fake));
+    // A round trip on the same connection: the bus has passed the fake on before logind's own signal follows.
+    QVERIFY(spoofer.interface()->isServiceRegistered(kLogind));
+    QVERIFY(m_logind->emitPrepareForSleep(false));
+    QTRY_COMPARE_WITH_TIMEOUT(woke.count(), 1, kWait);
+    QCOMPARE(aboutToSleep.count(), 0);
+  }
+
+  void aLogindItCannotUseLeavesTheSleepUnheld_data() {
+    QTest::addColumn<QString>("logind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no system bus") << QStringLiteral("no bus") << QStringLiteral("no system bus");
+    QTest::newRow("no logind") << QString() << QStringLiteral("no sleep delay from logind");
+    QTest::newRow("Inhibit refused") << QStringLiteral("bare") << QStringLiteral("no sleep delay from logind");
+    QTest::newRow("Inhibit answers a string") << QStringLiteral("string") << QStringLiteral("logind's answer");
+  }
+  void aLogindItCannotUseLeavesTheSleepUnheld() {
+    QFETCH(QString, logind);
+    QFETCH(QString, line);
+    if (logind == u"bare" || logind == u"string") QVERIFY(startLogind(QString()));
+    if (logind == u"string") {
+      const QDBusMessage added =
+          m_logind->callMock(QStringLiteral("AddMethod"), {kManager, QStringLiteral("Inhibit"), QStringLiteral("ssss"),
+                                                           QStringLiteral("s"), QStringLiteral("ret = 'no lock'")});
+      QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
+    }
+    LogCapture logs;
+    const QDBusConnection bus =
+        logind == u"no bus" ? QDBusConnection::connectToBus(u"unix:path=" + m_folder.filePath(QStringLiteral("none")),
+                                                            QStringLiteral("app"))
+                            : connect(QStringLiteral("app"));
+    LogindSleep sleep(bus);
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(line), kWait);
+    sleep.ready();  // nothing held, nothing to let go
+    if (logind == u"bare" || logind == u"string") {
+      // logind's announcement still pauses the session; only the delay is missing.
+      QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
+      QVERIFY(m_logind->emitPrepareForSleep(true));
+      QTRY_COMPARE_WITH_TIMEOUT(aboutToSleep.count(), 1, kWait);
+    }
+  }
+
+  void aPrepareForSleepOfAnotherShapeIsIgnored() {
+    QVERIFY(startLogind(QStringLiteral("logind")));
+    LogCapture logs;
+    LogindSleep sleep(connect(QStringLiteral("app")));
+    QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
+    QVERIFY(m_logind
+                ->callMock(QStringLiteral("EmitSignal"), {kManager, QStringLiteral("PrepareForSleep"),
+                                                          QStringLiteral("s"), QVariantList{QStringLiteral("yes")}})
+                .type() == QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("PrepareForSleep of another shape")), kWait);
+    QCOMPARE(aboutToSleep.count(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestLogindSleep)
+#include "test_logind_sleep.moc"
