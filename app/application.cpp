@@ -2,6 +2,7 @@
 
 #include "assets/asset_paths.h"
 #include "assets/picture.h"
+#include "desktop/login_start.h"
 #include "screens/root_view.h"
 #include "screens/widgets/navigator.h"
 #include "shell/framework_error_hook.h"
@@ -54,8 +55,21 @@ QCoro::Task<> Application::start() {
 }
 
 QCoro::Task<> Application::setUpWindow() {
-  MainWindowSetup setup(m_services.ports().windowControl);
+  const AppPorts& ports = m_services.ports();
+  m_startHidden =
+      !m_showAsked && m_arguments.contains(QLatin1String(LoginStart::kFlag)) && ports.trayIcon.isAvailable();
+  MainWindowSetup setup(ports.windowControl,
+                        m_startHidden ? MainWindowSetup::Start::Hidden : MainWindowSetup::Start::Shown);
   co_await setup.run();
+  m_windowShaped = true;
+}
+
+void Application::showMainWindow() {
+  if (!m_windowShaped) {
+    m_showAsked = true;
+    return;
+  }
+  m_services.tray().showMainWindow();
 }
 
 void Application::showRootView() {
@@ -67,16 +81,21 @@ void Application::showRootView() {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   m_mainWindow.layout()->addWidget(m_rootView);
-  // Queued: neither the window's icon nor the tray is part of the first frame, which is on the screen by then;
-  // whatever else waits for that frame goes first.
-  QObject::connect(
-      m_rootView, &RootView::firstFramePainted, m_rootView,
-      [this] {
-        QApplication::setWindowIcon(QPixmap::fromImage(drawPicture(AssetPaths::logo(), kWindowIconSize)));
-        setUpTray();
-      },
-      Qt::QueuedConnection);
+  if (m_startHidden) {
+    // No frame is drawn until the tray opens the window: the tray is the app's one sign of life meanwhile.
+    setUpIcons();
+  } else {
+    // Queued: neither the window's icon nor the tray is part of the first frame, which is on the screen by then;
+    // whatever else waits for that frame goes first.
+    QObject::connect(
+        m_rootView, &RootView::firstFramePainted, m_rootView, [this] { setUpIcons(); }, Qt::QueuedConnection);
+  }
   m_rootView->show();
+}
+
+void Application::setUpIcons() {
+  QApplication::setWindowIcon(QPixmap::fromImage(drawPicture(AssetPaths::logo(), kWindowIconSize)));
+  setUpTray();
 }
 
 void Application::setUpTray() {

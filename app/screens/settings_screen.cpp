@@ -6,10 +6,14 @@
 #include "account_card.h"
 #include "composition/app_context.h"
 #include "core/error_reporting.h"
+#include "core/outcome.h"
+#include "desktop/login_start.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/screen_parts.h"
+#include "screens/widgets/switch_row.h"
 #include "screens/widgets/theme.h"
 #include "tracking/tracker_provider.h"
 #include "welcome_screen.h"
@@ -33,6 +37,9 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
     : Screen(navigator),
       m_back(ScreenParts::iconButton(Icon::ArrowBack, Theme::kText, QStringLiteral("Back"), 22, 36, this)),
       m_account(new AccountCard(this)),
+      m_loginStart(new SwitchRow(QStringLiteral("Start Vantrel when I sign in"),
+                                 QStringLiteral("It waits in the tray until you open it"), this)),
+      m_loginStartError(new QLabel(this)),
       m_logOut(new AppButton(QStringLiteral("Log out"), this)),
       m_version(new QLabel(this)) {
   setObjectName(QStringLiteral("settingsScreen"));
@@ -41,6 +48,7 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
   m_back->setOnTap([this] { goBack(); });
   auto* title = new QLabel(QStringLiteral("Settings"), this);
   title->setObjectName(QStringLiteral("settingsTitle"));
+  AccessibleRole::assign(title, QAccessible::Heading);
   title->setFont(Theme::font(17, QFont::Bold));
   Theme::setTextColor(title, Theme::kText);
   auto* bar = new QHBoxLayout;
@@ -59,6 +67,17 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
   m_logOut->setContentColor(Theme::kRed);
   m_logOut->setFixedHeight(kLogOutHeight);
   m_logOut->setOnTap([this] { logOut(); });
+  setEscapeAction([this] { goBack(); });
+
+  m_loginStart->setObjectName(QStringLiteral("loginStartSwitch"));
+  connect(m_loginStart, &SwitchRow::clicked, this, [this](bool on) {
+    if (!m_loginStart->isBusy()) startDetached(runLoginStartChange(this, on), kTag);
+  });
+  m_loginStartError->setObjectName(QStringLiteral("loginStartError"));
+  m_loginStartError->setFont(Theme::font(12));
+  m_loginStartError->setWordWrap(true);
+  m_loginStartError->hide();
+  Theme::setTextColor(m_loginStartError, Theme::kRed);
 
   m_version->setObjectName(QStringLiteral("settingsVersion"));
   m_version->setFont(Theme::font(12));
@@ -71,6 +90,10 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
   body->setContentsMargins(20, 18, 20, 20);
   body->setSpacing(0);
   body->addWidget(m_account);
+  body->addSpacing(14);
+  body->addWidget(m_loginStart);
+  body->addSpacing(8);
+  body->addWidget(m_loginStartError);
   body->addStretch(1);
   body->addWidget(m_logOut);
   body->addSpacing(14);
@@ -85,6 +108,11 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
   connect(&context().user, &StateHolder::changed, this, &SettingsScreen::render);
   connect(&context().auth, &StateHolder::changed, this, &SettingsScreen::render);
   render();
+  showLoginStart();
+}
+
+void SettingsScreen::showLoginStart() {
+  m_loginStart->setChecked(context().loginStart.isOn());
 }
 
 void SettingsScreen::render() {
@@ -104,6 +132,23 @@ void SettingsScreen::logOut() {
   // The session's end may take a few seconds to reach the service.
   m_logOut->setLoading(true);
   startDetached(runLogOut(this), kTag);
+}
+
+QCoro::Task<> SettingsScreen::runLoginStartChange(SettingsScreen* screen, bool on) {
+  QPointer<SettingsScreen> self(screen);
+  LoginStart& loginStart = screen->context().loginStart;
+  // One change at a time: the switch already shows where this one is going.
+  screen->m_loginStart->setBusy(true);
+  screen->m_loginStartError->hide();
+  const Outcome<void> changed = co_await attempt(loginStart.setOn(on));
+  if (!self) co_return;
+  if (!changed) {
+    self->m_loginStartError->setText(changed.error());
+    self->m_loginStartError->show();
+  }
+  // What the desktop will do now, whatever was asked.
+  self->showLoginStart();
+  self->m_loginStart->setBusy(false);
 }
 
 QCoro::Task<> SettingsScreen::runLogOut(SettingsScreen* screen) {

@@ -27,6 +27,7 @@ void MainWindowSetup::prepare() {
 void MainWindowSetup::onReadyToShow() {
   m_window.setResizable(false);
   m_window.setMaximizable(false);
+  if (m_start == Start::Hidden) return;
   m_window.show();
   m_window.focus();
 }

@@ -3,11 +3,13 @@
 #include "application.h"
 #include "await_task.h"
 #include "channels/messenger.h"
+#include "fake_system_sleep.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
 #include "log_capture.h"
 #include "recording_error_reporter.h"
+#include "recording_login_start.h"
 #include "recording_tray_icon.h"
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
@@ -44,14 +46,16 @@ struct Harness {
   test::RecordingUrlLauncher urlLauncher;
   test::FixedReachability reachability;
   channels::Messenger messenger;
+  test::RecordingLoginStart loginStart;
+  test::FakeSystemSleep systemSleep;
   QWidget mainWindow;
   std::unique_ptr<Application> app;
 
-  Application& make() {
-    app = std::make_unique<Application>(AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon,
-                                                 packageInfo, deviceInfo, urlLauncher, reachability, messenger},
-                                        mainWindow, QStringList{"--flag"},
-                                        AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
+  Application& make(QStringList arguments = {"--flag"}) {
+    app = std::make_unique<Application>(
+        AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon, packageInfo, deviceInfo, urlLauncher,
+                 reachability, messenger, loginStart, systemSleep},
+        mainWindow, std::move(arguments), AppSettings{QStringLiteral("http://127.0.0.1:9"), {}});
     return *app;
   }
 };
@@ -131,6 +135,61 @@ class TestApplication : public QObject {
     QVERIFY(!QApplication::windowIcon().isNull());
     const MessageBar* bar = app.rootView()->navigator().messageBar();
     QCOMPARE(bar->isVisible() ? bar->text() : QString(), message);
+  }
+
+  void startedAtSignInItOpensToTheTray_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("started at sign-in, on a desktop with a tray") << QStringList{"--autostart"} << true << true;
+    QTest::newRow("started at sign-in, on a desktop without one") << QStringList{"--autostart"} << false << false;
+    QTest::newRow("started by the user") << QStringList() << true << false;
+  }
+
+  // Hidden, the window is shaped all the same and no frame is drawn: the tray comes up without one, and its "Open
+  // Vantrel" shows the window.
+  void startedAtSignInItOpensToTheTray() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tray);
+    QFETCH(bool, hidden);
+    QApplication::setWindowIcon(QIcon());
+    Harness harness;
+    harness.trayIcon.available = tray;
+    Application& app = harness.make(arguments);
+
+    vantrel::test::awaitTask(app.start());
+
+    const QStringList& calls = harness.windowControl.calls;
+    QVERIFY(calls.contains("size 360x600") && calls.contains("notResizable"));
+    QCOMPARE(calls.contains("show"), !hidden);
+    QCOMPARE(harness.trayIcon.menus.isEmpty(), !hidden);
+    if (!hidden) return;
+    QCOMPARE(harness.trayIcon.menuKeys(), QStringList({"time!", "-", "open", "-", "quit"}));
+    QVERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(app.rootView()->navigator().isOnTop<StartupScreen>());
+
+    emit harness.trayIcon.menuItemClicked(harness.trayIcon.idOf("open"));
+    QCOMPARE(calls.mid(calls.size() - 2), QStringList({"show", "focus"}));
+    // Its first frame, when it comes, sets up nothing twice.
+    harness.mainWindow.resize(360, 600);
+    harness.mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.mainWindow));
+    QTest::qWait(50);
+    QCOMPARE(harness.trayIcon.menus.size(), 1);
+  }
+
+  // A later start asks for the window before this one has shaped it: it then shows as a start by the user would.
+  void aShowAskedForBeforeTheWindowIsShapedShowsIt() {
+    Harness harness;
+    Application& app = harness.make({"--autostart"});
+    app.showMainWindow();
+    QVERIFY(harness.windowControl.calls.isEmpty());
+
+    vantrel::test::awaitTask(app.start());
+
+    const QStringList& calls = harness.windowControl.calls;
+    QCOMPARE(calls.mid(calls.size() - 2), QStringList({"show", "focus"}));
+    QVERIFY(harness.trayIcon.menus.isEmpty());
   }
 
   void anUnreadablePreferencesFileStillReachesTheFirstScreen() {

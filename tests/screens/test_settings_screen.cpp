@@ -9,10 +9,12 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/elided_label.h"
 #include "screens/widgets/navigator.h"
+#include "screens/widgets/switch_row.h"
 #include "shared_dev_service.h"
 #include "shell/preferences_store.h"
 #include "tracking/tracker_provider.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,6 +118,69 @@ class TestSettingsScreen : public DevServiceSuite {
     QVERIFY(logOut->geometry().top() > card->geometry().bottom() + 100);
     QVERIFY(settings->versionLabel()->geometry().top() >= logOut->geometry().bottom());
     QVERIFY(settings->versionLabel()->geometry().bottom() < settings->height());
+  }
+
+  // The switch shows what the desktop will do, changes it with a click or with Space, and after a write that failed
+  // says why and shows what is still true. To a screen reader it is a check box named by the setting.
+  void theLoginStartSwitchChangesTheDesktopsSetting_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<bool>("after");
+    const QString refusal = QStringLiteral("Could not write the autostart entry: the folder is read-only.");
+    for (const bool byKeyboard : {false, true}) {
+      const char* by = byKeyboard ? ", with Space" : ", with a click";
+      QTest::addRow("turned on%s", by) << false << QString() << byKeyboard << true;
+      QTest::addRow("turned off%s", by) << true << QString() << byKeyboard << false;
+      QTest::addRow("refused to turn on%s", by) << false << refusal << byKeyboard << false;
+      QTest::addRow("refused to turn off%s", by) << true << refusal << byKeyboard << true;
+    }
+  }
+
+  void theLoginStartSwitchChangesTheDesktopsSetting() {
+    QFETCH(bool, before);
+    QFETCH(QString, refusal);
+    QFETCH(bool, byKeyboard);
+    QFETCH(bool, after);
+    SignedIn& user = *m_user;
+    user.app.loginStart.on = before;
+    user.app.loginStart.refusal = refusal;
+    QVERIFY(user.openHome());
+    SettingsScreen* settings = user.openSettings();
+    QVERIFY(settings);
+    SwitchRow* toggle = settings->loginStartSwitch();
+    QVERIFY(toggle->isVisible());
+    QCOMPARE(toggle->isChecked(), before);
+    QVERIFY(!settings->loginStartError()->isVisible());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::CheckBox);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Start Vantrel when I sign in"));
+    QVERIFY(accessible->state().checkable);
+    QCOMPARE(bool(accessible->state().checked), before);
+
+    if (byKeyboard) {
+      toggle->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(toggle, Qt::Key_Space);
+      QVERIFY(toggle->hasFocus());
+    } else {
+      tap(toggle);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(user.app.loginStart.writes, QList<bool>{!before}, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!toggle->isBusy(), kWait);
+    QCOMPARE(user.app.loginStart.on, after);
+    QCOMPARE(toggle->isChecked(), after);
+    QCOMPARE(bool(accessible->state().checked), after);
+    QCOMPARE(settings->loginStartError()->isVisible(), !refusal.isEmpty());
+    if (!refusal.isEmpty()) QCOMPARE(settings->loginStartError()->text(), refusal);
+
+    // The next change that works clears what the last one said.
+    user.app.loginStart.refusal.clear();
+    tap(toggle);
+    QTRY_COMPARE_WITH_TIMEOUT(user.app.loginStart.on, !after, kWait);
+    QCOMPARE(toggle->isChecked(), !after);
+    QVERIFY(!settings->loginStartError()->isVisible());
   }
 
   // Whatever the session's state, logging out forgets the sign-in (on disk too) and starts over on the welcome

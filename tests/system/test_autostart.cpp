@@ -1,0 +1,112 @@
+// The program as the desktop starts it at sign-in (with --autostart), under its own X server with a panel that has a
+// system tray: it opens there, its window hidden until the tray's "Open Vantrel" or a second start asks for it, and
+// then shown at its size with its first screen working.
+#include "desktop_run.h"
+#include "dev_service.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace vantrel::test;
+
+namespace {
+
+constexpr auto kTitle = "Vantrel Desktop";
+const QString kSignIn = QStringLiteral("Sign in to your account");
+
+QStringList startedAtSignIn(const QString& serviceOrigin) {
+  return {QStringLiteral(VANTREL_DESKTOP_PATH), QStringLiteral("--service-origin"), serviceOrigin,
+          QStringLiteral("--autostart")};
+}
+
+}  // namespace
+
+class TestAutostart : public DesktopSuite {
+  Q_OBJECT
+
+  QProcessEnvironment onTheStage(const QString& home) {
+    QProcessEnvironment environment = stage().x.programEnvironment(home);
+    stage().bus.addTo(environment);
+    return environment;
+  }
+
+  // The program's docked icon, or its open menu, by size: a window of its own at most 64 px high, or taller.
+  std::optional<QString> programWindow(bool menu) {
+    for (const QString& id : stage().x.visibleWindowsOfClass("Vantrel")) {
+      const QRect geometry = stage().x.windowGeometry(id);
+      const bool small = geometry.width() > 0 && geometry.height() <= 64 && geometry.width() <= 64;
+      const bool menuShaped = geometry.height() > 64 && geometry.height() < 400 && geometry.width() < 360;
+      if (menu ? menuShaped : small) return id;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<QString> waitForProgramWindow(bool menu) {
+    std::optional<QString> id;
+    if (!QTest::qWaitFor([&] { return (id = programWindow(menu)).has_value(); }, 15000)) return std::nullopt;
+    return id;
+  }
+
+  // Docked, and nothing else of the program on the screen: no window comes after the icon either.
+  bool openedToTheTray(std::optional<QString>& icon) {
+    icon = waitForProgramWindow(false);
+    if (!icon) {
+      qWarning("the icon never docked");
+      return false;
+    }
+    if (!stage().x.waitForWindow(kTitle, 1500).isEmpty()) {
+      qWarning("the window showed");
+      return false;
+    }
+    return true;
+  }
+
+  // The window up at the start-up sequence's size, showing its first screen, which it drew only now.
+  bool windowShowsAtItsSize() {
+    const QString id = stage().x.waitForWindow(kTitle);
+    if (id.isEmpty()) return false;
+    const QSize size = stage().x.windowSize(id);
+    if (size != QSize(360, 600)) {
+      qWarning("the window is %dx%d", size.width(), size.height());
+      return false;
+    }
+    DesktopWindow window(stage());
+    return window.find() && window.shows(kSignIn, control::kButton);
+  }
+
+ private slots:
+  void openingFromTheTrayShowsTheWindow() {
+    QTemporaryDir home;
+    DesktopProgram program(onTheStage(home.path()), startedAtSignIn(stage().service.origin()));
+    std::optional<QString> icon;
+    QVERIFY(openedToTheTray(icon));
+
+    // The menu of a start with no session: the time (disabled), then "Open Vantrel", chosen with the keyboard.
+    const QRect at = stage().x.windowGeometry(*icon);
+    QVERIFY(stage().x.click(*icon, at.width() / 2, at.height() / 2));
+    QVERIFY2(waitForProgramWindow(true), "the menu never opened");
+    QTest::qWait(300);  // its first paint, before it takes keys
+    QVERIFY(stage().x.pressKeys(QStringLiteral("Down"), 1));
+    QVERIFY(stage().x.pressKeys(QStringLiteral("Return"), 1));
+
+    QVERIFY2(windowShowsAtItsSize(), program.output().constData());
+    QVERIFY(program.isRunning());
+  }
+
+  void aSecondStartShowsTheHiddenWindow() {
+    QTemporaryDir home;
+    DesktopProgram first(onTheStage(home.path()), startedAtSignIn(stage().service.origin()));
+    std::optional<QString> icon;
+    QVERIFY(openedToTheTray(icon));
+
+    DesktopProgram second(stage(), home.path());
+    const std::optional<int> exitCode = second.waitForExit(10000);
+    QVERIFY2(exitCode == 0, second.stop().constData());
+    QVERIFY2(windowShowsAtItsSize(), first.output().constData());
+  }
+};
+
+QTEST_MAIN(TestAutostart)
+#include "test_autostart.moc"
