@@ -59,10 +59,15 @@ void ActionRow::setStatus(TimerStatus status) {
   m_pause->setVisible(status == TimerStatus::active);
   m_resume->setVisible(status == TimerStatus::paused);
   m_stop->setVisible(status == TimerStatus::active || status == TimerStatus::paused);
+  m_main = status == TimerStatus::idle     ? m_start
+           : status == TimerStatus::active ? m_pause
+           : status == TimerStatus::paused ? m_resume
+                                           : nullptr;
 }
 
 void ActionRow::setStartState(bool allowed, bool starting) {
-  m_start->setEnabled(allowed && !starting);
+  // Loading alone holds taps back: a button disabled under the keyboard's focus would send the focus away.
+  m_start->setEnabled(allowed);
   m_start->setLoading(starting);
 }
 

@@ -2,14 +2,16 @@
 
 #include "screens/widgets/theme.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace vantrel {
 
-PickerScrim::PickerScrim(int holeRadius, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_holeRadius(holeRadius), m_onTap(std::move(onTap)) {
+PickerScrim::PickerScrim(int holeRadius, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_holeRadius(holeRadius), m_onClose(std::move(onClose)) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -19,9 +21,33 @@ void PickerScrim::setHole(const QRect& hole) {
   update();
 }
 
+bool PickerScrim::canFocus(const QWidget* widget) const {
+  return isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+         (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+bool PickerScrim::focusNextPrevChild(bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (!isAncestorOf(from)) return QWidget::focusNextPrevChild(next);
+  // The window's tab order is a ring: going round it from the focus comes back to it.
+  for (QWidget* widget = next ? from->nextInFocusChain() : from->previousInFocusChain(); widget != from;
+       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+    if (canFocus(widget)) {
+      widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      break;
+    }
+  }
+  return true;
+}
+
+void PickerScrim::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) m_onClose();
+  event->accept();
+}
+
 void PickerScrim::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  m_onTap();
+  m_onClose();
 }
 
 void PickerScrim::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "screens/project_row.h"
 #include "screens/widgets/accessible_role.h"
 #include "screens/widgets/clamped_text.h"
+#include "screens/widgets/focus_ring.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/spinner.h"
 #include "screens/widgets/theme.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -62,10 +64,12 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
   setObjectName(QStringLiteral("projectPicker"));
   AccessibleRole::assign(this, QAccessible::ComboBox);
   setAccessibleName(QStringLiteral("Active project"));
+  AccessibleRole::setPress(this, [this] { setOpen(!m_open); });
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::watch();
   setMinimumHeight(kFieldMinHeight);
   // As tall as the name needs at the field's width: one line or two.
   QSizePolicy fieldPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -96,7 +100,10 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
   m_search->setFont(Theme::font(14));
   m_search->setFixedHeight(38);
   m_search->setStyleSheet(kSearchStyle);
+  m_search->setAccessibleName(QStringLiteral("Search projects"));
   m_search->addAction(Icons::icon(Icon::Search, Theme::kDimText), QLineEdit::LeadingPosition);
+  // The magnifier only shows what the field is for, and its name says it already; Qt draws it as a button.
+  for (QToolButton* icon : m_search->findChildren<QToolButton*>()) AccessibleRole::hide(icon);
   m_search->installEventFilter(this);
   connect(m_search, &QLineEdit::textChanged, this, &ProjectPicker::renderDropDown);
 
@@ -122,6 +129,8 @@ ProjectPicker::ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget*
   m_listLayout->addStretch();
   m_scroll->setObjectName(QStringLiteral("projectListScroll"));
   m_scroll->setWidgetResizable(true);
+  // Tab and the arrows go from row to row; the list itself is no stop.
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setWidget(m_list);
@@ -199,6 +208,8 @@ void ProjectPicker::showRows(const QList<Project>& projects, const std::optional
     auto* row = new ProjectRow(
         nameOf(project), isSelected, [this, project] { choose(project); }, m_list);
     m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+    // A row the keyboard reaches is scrolled into view.
+    row->installEventFilter(this);
     // At once rather than when the layout gets to it, so that the list is measured with its rows.
     row->show();
     m_rows << row;
@@ -270,6 +281,7 @@ void ProjectPicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  if (FocusRing::shows(this)) FocusRing::paint(painter, rect(), kFieldRadius);
   const QPointF centre(width() - kArrowRight - kArrowSize / 2.0, height() / 2.0);
   painter.translate(centre);
   painter.rotate(m_rotation);
@@ -292,7 +304,8 @@ void ProjectPicker::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      setOpen(!m_open);
+    case Qt::Key_Down:
+      if (!event->isAutoRepeat()) setOpen(!m_open);
       return;
     default:
       QWidget::keyPressEvent(event);
@@ -311,13 +324,27 @@ void ProjectPicker::moveEvent(QMoveEvent* event) {
 
 bool ProjectPicker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_host && event->type() == QEvent::Resize) place();
-  if (watched == m_search && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    setOpen(false);
-    setFocus(Qt::OtherFocusReason);
-    return true;
-  }
+  if (event->type() == QEvent::FocusIn && m_rows.contains(watched))
+    m_scroll->ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
+  if (watched == m_search && event->type() == QEvent::KeyPress) return searchKey(static_cast<QKeyEvent*>(event));
   return QWidget::eventFilter(watched, event);
+}
+
+bool ProjectPicker::searchKey(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      setOpen(false);
+      return true;
+    case Qt::Key_Down:
+      if (!m_rows.isEmpty()) m_rows.first()->setFocus(Qt::TabFocusReason);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat() && !m_rows.isEmpty()) choose(Project(m_shownProjects.first()));
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace vantrel

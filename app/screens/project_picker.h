@@ -27,6 +27,9 @@ class AssignedProjects;
 //
 // The drop-down opens over the host (the screen) rather than inside the layout: a 300-px list pushing the clock
 // and the buttons down would squeeze them out of the fixed window. A tap anywhere outside it closes it.
+//
+// On the keyboard, Enter, Space or Down opens it with the keys in the search field; there Down goes to the rows and
+// Enter chooses the first project listed; Escape closes it, the focus back on the field.
 class ProjectPicker : public QWidget {
   Q_OBJECT
   Q_PROPERTY(qreal arrowRotation READ arrowRotation)
@@ -69,6 +72,8 @@ class ProjectPicker : public QWidget {
   void renderDropDown();
   void showRows(const QList<Project>& projects, const std::optional<QString>& selectedId);
   void choose(const Project& project);
+  // Whether the search field's key was the picker's to handle.
+  bool searchKey(QKeyEvent* event);
   void place();
   void turnArrow(qreal to);
 

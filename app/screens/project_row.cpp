@@ -2,10 +2,12 @@
 
 #include "screens/widgets/accessible_role.h"
 #include "screens/widgets/clamped_text.h"
+#include "screens/widgets/focus_ring.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,15 +25,22 @@ ProjectRow::ProjectRow(const QString& name, bool selected, std::function<void()>
     : QWidget(parent), m_selected(selected), m_onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("projectRow"));
   AccessibleRole::assign(this, QAccessible::ListItem);
+  AccessibleRole::setSelected(this, selected);
+  AccessibleRole::setPress(this, m_onTap);
   setAccessibleName(name);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  FocusRing::watch();
   auto* text = new ClampedText(name, 2, this);
   text->setObjectName(QStringLiteral("projectRowName"));
   text->setFont(Theme::font(14, selected ? QFont::DemiBold : QFont::Normal));
   text->setColor(Theme::kText);
+  // The item says its name and whether it is the chosen one; its text and its check mark only show them.
+  AccessibleRole::hide(text);
   auto* check = new QLabel(Icons::glyph(Icon::Check), this);
+  AccessibleRole::hide(check);
   check->setObjectName(QStringLiteral("projectRowCheck"));
   check->setFont(Icons::font(18));
   check->setFixedSize(18, 18);
@@ -51,12 +60,32 @@ ProjectRow::ProjectRow(const QString& name, bool selected, std::function<void()>
 
 void ProjectRow::paintEvent(QPaintEvent*) {
   const bool hovered = underMouse();
-  if (!m_selected && !hovered) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(m_selected ? kSelectedRow : kHoveredRow);
-  painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+  if (m_selected || hovered) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_selected ? kSelectedRow : kHoveredRow);
+    painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+  }
+  if (FocusRing::shows(this)) FocusRing::paint(painter, rect(), kRowRadius);
+}
+
+void ProjectRow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat()) m_onTap();
+      return;
+    case Qt::Key_Down:
+      focusNextChild();
+      return;
+    case Qt::Key_Up:
+      focusPreviousChild();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void ProjectRow::mousePressEvent(QMouseEvent* event) {

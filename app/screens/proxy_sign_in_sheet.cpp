@@ -2,11 +2,13 @@
 
 #include "api/proxy_sign_in.h"
 #include "desktop/tray_service.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/paragraph.h"
 #include "screens/widgets/screen_parts.h"
 #include "screens/widgets/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,6 +62,8 @@ ProxySignInSheet::ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, 
       m_signIn(new AppButton(QStringLiteral("Sign in"), m_card)),
       m_cancel(ScreenParts::textButton(QStringLiteral("Cancel"), Theme::kDimText, m_card)) {
   setObjectName(QStringLiteral("proxySignInSheet"));
+  // Read as what it is, a dialog over the screen, so that a screen reader says the screen behind it waits.
+  AccessibleRole::assign(this, QAccessible::Dialog);
   setAccessibleName(QStringLiteral("Proxy sign-in"));
   m_card->setObjectName(QStringLiteral("proxySignInCard"));
   m_card->setAttribute(Qt::WA_StyledBackground);
@@ -137,8 +141,10 @@ void ProxySignInSheet::render() {
   if (!question && !trying) {
     m_asking = false;
     m_password->clear();
+    const bool wasShown = isVisible();
     hide();
     m_covered->setEnabled(true);
+    if (wasShown) giveFocusBack();
     return;
   }
   // A question the sheet was not asking a moment ago: its fields start afresh. While it stays open, what the user
@@ -160,6 +166,7 @@ void ProxySignInSheet::render() {
   }
   renderSignInButton();
   if (!isVisible()) {
+    m_focusBefore = QApplication::focusWidget();
     m_covered->setEnabled(false);
     setGeometry(parentWidget()->rect());
     raise();
@@ -167,6 +174,18 @@ void ProxySignInSheet::render() {
     m_tray.showMainWindow();
   }
   if (fresh) (m_user->text().isEmpty() ? m_user : m_password)->setFocus(Qt::OtherFocusReason);
+}
+
+void ProxySignInSheet::giveFocusBack() {
+  // Where the keys were before the question; when that control has gone meanwhile, the next one on the screen.
+  const auto usable = [](const QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+  };
+  QWidget* target = m_focusBefore && usable(m_focusBefore) ? m_focusBefore.data() : nullptr;
+  for (QWidget* next = m_covered->nextInFocusChain(); !target && next != m_covered; next = next->nextInFocusChain()) {
+    if (m_covered->isAncestorOf(next) && usable(next)) target = next;
+  }
+  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void ProxySignInSheet::renderSignInButton() {

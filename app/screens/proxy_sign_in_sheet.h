@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -16,7 +17,7 @@ class TrayService;
 // requests behind the question wait with it, so the screen under it is left as it is and comes back as it was.
 //
 // It brings the window up when the question comes while it is hidden in the tray. Enter signs in, Escape declines.
-// The screen under it (`covered`) takes no keys or clicks meanwhile.
+// The screen under it (`covered`) takes no keys or clicks meanwhile, and gets the keyboard's focus back as it goes.
 class ProxySignInSheet : public QWidget {
   Q_OBJECT
 
@@ -32,10 +33,12 @@ class ProxySignInSheet : public QWidget {
   void render();
   void signIn();
   void renderSignInButton();
+  void giveFocusBack();
 
   ProxySignIn& m_proxySignIn;
   TrayService& m_tray;
   QWidget* m_covered;
+  QPointer<QWidget> m_focusBefore;
   QWidget* m_card;
   Paragraph* m_body;
   QLabel* m_refused;

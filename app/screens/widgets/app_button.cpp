@@ -1,9 +1,10 @@
 #include "app_button.h"
 
+#include "focus_ring.h"
 #include "spinner.h"
 #include "theme.h"
 
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +24,9 @@ AppButton::AppButton(const QString& text, QWidget* parent)
   setFixedHeight(kDefaultHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setIconSize(QSize(kIconSize, kIconSize));
-  // Keyboard users reach it with Tab; a mouse click does not leave a focus ring behind.
+  // Keyboard users reach it with Tab; a click does not take the focus from where the keyboard left it.
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::watch();
   setAttribute(Qt::WA_Hover);
   m_spin.setStartValue(0.0);
   m_spin.setEndValue(360.0);
@@ -107,16 +109,14 @@ void AppButton::changeEvent(QEvent* event) {
   }
 }
 
-void AppButton::focusInEvent(QFocusEvent* event) {
-  QAbstractButton::focusInEvent(event);
-  m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-  update();
-}
-
-void AppButton::focusOutEvent(QFocusEvent* event) {
-  QAbstractButton::focusOutEvent(event);
-  m_focusRing = false;
-  update();
+void AppButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QAbstractButton::keyPressEvent(event);
+    return;
+  }
+  // Taken even when the button does nothing now, so that it never reaches the screen's main button instead. A held
+  // key presses once.
+  if (!event->isAutoRepeat()) click();
 }
 
 void AppButton::showEvent(QShowEvent* event) {
@@ -164,9 +164,12 @@ void AppButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_border, 1));
     painter.drawPath(shape);
   }
-  if (hasFocus() && m_focusRing) {
-    painter.setPen(QPen(Theme::kLightAccent, 2));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius - 1, m_radius - 1);
+  if (FocusRing::shows(this)) {
+    // At full strength on a button that cannot be pressed now (loading): the keyboard user must still see where they
+    // are.
+    painter.setOpacity(1.0);
+    FocusRing::paint(painter, rect(), m_radius);
+    painter.setOpacity(active ? 1.0 : Theme::kInactiveOpacity);
   }
 
   if (m_loading) {

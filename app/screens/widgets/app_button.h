@@ -13,7 +13,8 @@ namespace vantrel {
 //
 // It takes taps only when it has a tap action, is not loading and is enabled (the disabled flag is QWidget's own
 // enabled property). Otherwise it is drawn at 40 % opacity and a click, a key press or click() does nothing.
-// While loading it shows a small spinner instead of its icon and label.
+// While loading it shows a small spinner instead of its icon and label. With the focus, Space and Enter press it, and
+// it wears the focus ring while the keyboard is in use.
 class AppButton : public QAbstractButton {
   Q_OBJECT
 
@@ -54,8 +55,7 @@ class AppButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
   void changeEvent(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -66,8 +66,6 @@ class AppButton : public QAbstractButton {
 
   std::function<void()> m_onTap;
   bool m_loading = false;
-  // The focus ring is for keyboard users; focus that arrives with the window or a click shows none.
-  bool m_focusRing = false;
   QColor m_fill;
   QColor m_content;
   QColor m_border = Qt::transparent;

@@ -49,6 +49,8 @@ Screen* Navigator::navigate(Operation operation, const std::type_info& type, Tra
   finishTransition();
 
   Screen* outgoing = top();
+  // Covered, it gets its focus back when it is on top again.
+  if (operation == Operation::Push && outgoing) outgoing->rememberFocus();
   std::vector<Screen*> removed;
   if (operation == Operation::Replace && outgoing) {
     removed.push_back(outgoing);
@@ -84,6 +86,8 @@ void Navigator::startTransition(Screen* incoming, Screen* outgoing, Transition t
   incoming->show();
   incoming->raise();
   m_messageBar->raise();
+  // Before the one leaving is hidden, so the focus moves straight to the new screen rather than on down the tab order.
+  incoming->takeFocus();
 
   if (!m_animated || transition == Transition::None || !outgoing || !isVisible() || width() <= 0) {
     finishTransition();

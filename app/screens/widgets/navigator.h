@@ -29,7 +29,8 @@ enum class Transition {
 //
 // Every operation updates the stack at once; only the picture animates afterwards. So a caller (or a test) sees
 // the new top, isCurrent() and depth() right away, and a screen taken off the stack is deleted (deleteLater) when
-// its exit animation ends. A new operation during a running transition first completes that transition.
+// its exit animation ends. A new operation during a running transition first completes that transition. The screen
+// that comes on top takes the keyboard's focus at once (Screen::takeFocus).
 class Navigator : public QWidget {
   Q_OBJECT
 

@@ -1,8 +1,11 @@
 #include "screen.h"
 
+#include "app_button.h"
 #include "navigator.h"
 #include "theme.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -23,6 +26,54 @@ bool Screen::isCurrent() const {
 
 void Screen::showMessage(const QString& text) {
   m_navigator.showMessage(text);
+}
+
+void Screen::setMainButton(AppButton* button) {
+  m_mainButton = button;
+}
+
+void Screen::setEscapeAction(std::function<void()> action) {
+  m_escape = std::move(action);
+}
+
+bool Screen::hasFocusIn(const QWidget* part) {
+  const QWidget* focused = QApplication::focusWidget();
+  return focused && (focused == part || part->isAncestorOf(focused));
+}
+
+bool Screen::canFocus(const QWidget* widget) const {
+  return widget && isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+         (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+void Screen::rememberFocus() {
+  QWidget* focused = QApplication::focusWidget();
+  m_focusWhenCovered = isAncestorOf(focused) ? focused : nullptr;
+}
+
+void Screen::takeFocus() {
+  QWidget* target = canFocus(m_focusWhenCovered) ? m_focusWhenCovered.data() : nullptr;
+  m_focusWhenCovered = nullptr;
+  if (!target && canFocus(m_mainButton) && m_mainButton->acceptsTaps()) target = m_mainButton;
+  // The tab order within the screen: the order its controls were made in, top to bottom.
+  for (QWidget* next = nextInFocusChain(); !target && next != this; next = next->nextInFocusChain()) {
+    if (canFocus(next)) target = next;
+  }
+  (target ? target : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void Screen::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat() && m_mainButton && m_mainButton->isVisibleTo(this)) m_mainButton->click();
+      return;
+    case Qt::Key_Escape:
+      if (!event->isAutoRepeat() && m_escape) m_escape();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 bool Screen::event(QEvent* event) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace vantrel {
 
 struct AppContext;
+class AppButton;
 class Navigator;
 
 // The base of every screen. A screen is created by its Navigator (push, replace, clear-and-show), which passes
@@ -15,6 +19,9 @@ class Navigator;
 //   QPointer<WelcomeScreen> self(this);
 //   const bool started = co_await context().auth.initSignIn();
 //   if (!self || !self->isCurrent()) co_return;   // no longer shown: no navigation, no message
+//
+// On the keyboard, Enter presses the screen's main button (when no focused button takes it) and Escape runs its
+// escape action; a screen that comes on top puts the focus where the keyboard user expects it (see takeFocus).
 class Screen : public QWidget {
   Q_OBJECT
 
@@ -30,6 +37,11 @@ class Screen : public QWidget {
 
   bool hasPaintedFirstFrame() const { return m_firstFrameDelivered; }
 
+  // Puts the focus back where it was when another screen covered this one; else on the main button when it takes
+  // taps; else on the first control in the tab order; else on the screen itself, so that its keys still arrive.
+  // The navigator calls it as the screen comes on top.
+  void takeFocus();
+
  signals:
   // Once, just after the screen's first frame has been painted (after onFirstFrame).
   void firstFramePainted();
@@ -44,15 +56,29 @@ class Screen : public QWidget {
   // A transient message at the bottom of the window; it stays while the user navigates on.
   void showMessage(const QString& text);
 
+  // The button Enter presses while it takes taps; it is also where the focus goes as the screen comes on top.
+  void setMainButton(AppButton* button);
+  // What Escape does on this screen (go back, cancel); nothing when none is set.
+  void setEscapeAction(std::function<void()> action);
+  // Whether the keyboard's focus is on `part` or inside it.
+  static bool hasFocusIn(const QWidget* part);
+
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   friend class Navigator;
 
   void deliverFirstFrame();
+  // Called by the navigator as another screen covers this one.
+  void rememberFocus();
+  bool canFocus(const QWidget* widget) const;
 
   Navigator& m_navigator;
+  QPointer<AppButton> m_mainButton;
+  std::function<void()> m_escape;
+  QPointer<QWidget> m_focusWhenCovered;
   bool m_firstFrameQueued = false;
   bool m_firstFrameDelivered = false;
 };
