@@ -43,7 +43,7 @@ VantrelQApplication::VantrelQApplication(int& argc, char** argv) : QApplication(
 Program::Program(int& argc, char** argv)
     : m_qapp(argc, argv),
       m_app({m_clock, m_timers, m_paths, m_tokenProtector, m_windowControl, m_trayIcon, m_packageInfo, m_deviceInfo,
-             m_urlLauncher, m_reachability, m_messenger},
+             m_urlLauncher, m_reachability, m_messenger, m_loginStart, m_systemSleep},
             m_window, programArguments(),
             AppSettings::forRun(programArguments(), QProcessEnvironment::systemEnvironment())) {}
 
@@ -59,10 +59,7 @@ QList<RecordingLimit> Program::recordingLimits() const {
 #endif
 
 void Program::showMainWindow() {
-  // Until the start-up sequence has shaped and shown the window, showing it would put it up at the wrong size; that
-  // sequence brings it forward anyway.
-  if (!m_window.isVisible()) return;
-  m_app.services().tray().showMainWindow();
+  m_app.showMainWindow();
 }
 
 }  // namespace vantrel

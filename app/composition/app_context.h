@@ -5,6 +5,7 @@ namespace vantrel {
 class AuthProvider;
 class Clock;
 class ConnectivityService;
+class LoginStart;
 class OfflineRecorder;
 class PermissionProvider;
 class ProxySignIn;
@@ -12,6 +13,7 @@ class RecordingLimits;
 class AssignedProjects;
 class SamplingOutbox;
 class SessionSampler;
+class SleepPause;
 class StorageService;
 class SyncManager;
 class Timers;
@@ -44,6 +46,10 @@ struct AppContext {
   RecordingLimits& recordingLimits;
   // The proxy's question for a login, while one is open.
   ProxySignIn& proxySignIn;
+  // Whether the desktop starts the app at sign-in.
+  LoginStart& loginStart;
+  // How long the machine slept, while the session stays paused for it.
+  SleepPause& sleepPause;
 };
 
 }  // namespace vantrel

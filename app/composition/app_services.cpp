@@ -13,6 +13,7 @@
 #include "tracking/sampling_outbox.h"
 #include "tracking/session_sampler.h"
 #include "tracking/session_storage.h"
+#include "tracking/sleep_pause.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 #include "tracking/tracking_api.h"
@@ -94,13 +95,31 @@ AppContext& AppServices::createStateHolders() {
   m_tracker = std::make_unique<TrackerProvider>(
       TrackerProvider::Deps{trackingApi, m_storage, m_connectivity, sync, *m_projects, *m_sampler, m_recorder,
                             m_offlineStore, *m_outbox, *m_unended, m_screenshots, m_ports.clock, m_ports.timers});
+  m_sleepPause = std::make_unique<SleepPause>(m_ports.systemSleep, *m_tracker, m_ports.clock, m_ports.timers);
   m_auth = std::make_unique<AuthProvider>(AuthProvider::Deps{m_apiClient, m_userLocalStorage, m_ports.urlLauncher,
                                                              m_ports.deviceInfo, m_ports.packageInfo, m_ports.clock,
                                                              m_ports.timers});
   m_user = std::make_unique<UserProvider>(m_locator.get<UserService>());
-  m_context.reset(new AppContext{m_ports.clock, m_ports.timers, m_storage, m_userLocalStorage, m_connectivity,
-                                 *m_permissions, *m_tracker, *m_projects, *m_sampler, *m_outbox, m_recorder, *m_unended,
-                                 *m_auth, *m_user, sync, m_tray, m_recordingLimits, m_proxySignIn});
+  m_context.reset(new AppContext{m_ports.clock,
+                                 m_ports.timers,
+                                 m_storage,
+                                 m_userLocalStorage,
+                                 m_connectivity,
+                                 *m_permissions,
+                                 *m_tracker,
+                                 *m_projects,
+                                 *m_sampler,
+                                 *m_outbox,
+                                 m_recorder,
+                                 *m_unended,
+                                 *m_auth,
+                                 *m_user,
+                                 sync,
+                                 m_tray,
+                                 m_recordingLimits,
+                                 m_proxySignIn,
+                                 m_ports.loginStart,
+                                 *m_sleepPause});
   return *m_context;
 }
 

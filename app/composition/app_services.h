@@ -35,12 +35,15 @@ class AppPaths;
 class AuthProvider;
 class Clock;
 class DeviceInfo;
+class LoginStart;
 class NetworkReachability;
 class PackageInfo;
 class PermissionProvider;
 class AssignedProjects;
 class SamplingOutbox;
 class SessionSampler;
+class SleepPause;
+class SystemSleep;
 class Timers;
 class TrackerProvider;
 class UnendedSession;
@@ -62,6 +65,10 @@ struct AppPorts {
   NetworkReachability& reachability;
   // The native channels (input counts, screen capture, active application) are registered on it.
   channels::Messenger& messenger;
+  // Whether the desktop starts the app when the user signs in.
+  LoginStart& loginStart;
+  // The machine's sleep, announced before it and after it.
+  SystemSleep& systemSleep;
 };
 
 // What a build fixes: where the service is and where errors are reported.
@@ -135,6 +142,7 @@ class AppServices {
   std::unique_ptr<SessionSampler> m_sampler;
   std::unique_ptr<UnendedSession> m_unended;
   std::unique_ptr<TrackerProvider> m_tracker;
+  std::unique_ptr<SleepPause> m_sleepPause;
   std::unique_ptr<AuthProvider> m_auth;
   std::unique_ptr<UserProvider> m_user;
   std::unique_ptr<AppContext> m_context;

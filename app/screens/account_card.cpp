@@ -1,6 +1,7 @@
 #include "account_card.h"
 
 #include "initials_avatar.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/elided_label.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/theme.h"
@@ -32,6 +33,7 @@ AccountCard::AccountCard(QWidget* parent)
 
   m_emailRow->setObjectName(QStringLiteral("accountEmailRow"));
   auto* mail = new QLabel(Icons::glyph(Icon::Mail), m_emailRow);
+  AccessibleRole::hide(mail);
   mail->setObjectName(QStringLiteral("accountEmailIcon"));
   mail->setFont(Icons::font(16));
   mail->setFixedSize(16, 16);

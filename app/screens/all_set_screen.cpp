@@ -38,6 +38,7 @@ AllSetScreen::AllSetScreen(Navigator& navigator)
   m_start->setObjectName(QStringLiteral("startTrackingButton"));
   m_start->setIcon(Icons::icon(Icon::Play, Theme::kText));
   m_start->setOnTap([this] { startTracking(); });
+  setMainButton(m_start);
   m_lookAround->setObjectName(QStringLiteral("lookAroundButton"));
   m_lookAround->setOnTap([this] { this->navigator().replaceWith<IntroScreen>(Transition::SlideFromLeft); });
 

@@ -5,6 +5,7 @@
 #include "account/user_provider.h"
 #include "assets/asset_paths.h"
 #include "figure_card.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/elided_label.h"
 #include "screens/widgets/icons.h"
@@ -47,6 +48,7 @@ DayCompleteCard::DayCompleteCard(const TrackerProvider& tracker, const SessionSa
   picture->setObjectName(QStringLiteral("dayCompletePicture"));
   auto* title = new QLabel(QStringLiteral("Day Complete!"), this);
   title->setObjectName(QStringLiteral("dayCompleteTitle"));
+  AccessibleRole::assign(title, QAccessible::Heading);
   title->setFont(Theme::font(24, QFont::Bold));
   title->setAlignment(Qt::AlignCenter);
   Theme::setTextColor(title, Theme::kText);

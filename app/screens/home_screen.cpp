@@ -21,6 +21,7 @@
 #include "screens/widgets/theme.h"
 #include "session_clock.h"
 #include "settings_screen.h"
+#include "slept_notice.h"
 #include "status_indicator.h"
 #include "sync_progress_card.h"
 #include "tracking/assigned_projects.h"
@@ -175,6 +176,7 @@ HomeScreen::HomeScreen(Navigator& navigator)
   session->addSpacing(10);
   session->addWidget(m_noProjects);
   session->addWidget(m_recordingUnavailable);
+  session->addWidget(new SleptNotice(context().sleepPause, m_actions->resumeButton(), m_session));
   session->addSpacing(14);
   session->addWidget(m_actions);
 
@@ -317,12 +319,16 @@ void HomeScreen::render() {
 
 void HomeScreen::applyStatus(TimerStatus status) {
   m_shownStatus = status;
+  // The button just pressed makes way for the next one, and the focus goes with it rather than down the tab order.
+  const bool focusFollows = hasFocusIn(m_actions) || hasFocusIn(m_dayCompleteArea);
   const bool complete = status == TimerStatus::completed;
   m_session->setVisible(!complete);
   m_dayCompleteArea->setVisible(complete);
   m_status->setStatus(status);
   m_clock->setColor(clockColor(status));
   m_actions->setStatus(status);
+  setMainButton(complete ? m_dayComplete->submitButton() : m_actions->mainButton());
+  if (focusFollows) takeFocus();
 }
 
 void HomeScreen::startTracking() {

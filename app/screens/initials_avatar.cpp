@@ -1,5 +1,6 @@
 #include "initials_avatar.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/theme.h"
 
 #include <QPainter>
@@ -13,6 +14,8 @@ constexpr QColor kRing{0xC1, 0xB1, 0xF7, 0x33};  // light accent at 20 %
 }  // namespace
 
 InitialsAvatar::InitialsAvatar(int diameter, QWidget* parent) : QWidget(parent) {
+  // The card beside it gives the whole name; the initials alone would only be spelled out.
+  AccessibleRole::hide(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(diameter, diameter);
   setFont(Theme::font(qRound(diameter * 0.36), QFont::Bold));
@@ -21,7 +24,6 @@ InitialsAvatar::InitialsAvatar(int diameter, QWidget* parent) : QWidget(parent) 
 void InitialsAvatar::setText(const QString& text) {
   if (text == m_text) return;
   m_text = text;
-  setAccessibleName(text);
   update();
 }
 

@@ -81,6 +81,7 @@ IntroScreen::IntroScreen(Navigator& navigator)
 
   m_next->setObjectName(QStringLiteral("introNextButton"));
   m_next->setOnTap([this] { next(); });
+  setMainButton(m_next);
   m_skip->setObjectName(QStringLiteral("skipIntroButton"));
   m_skip->setOnTap([this] { finish(); });
 

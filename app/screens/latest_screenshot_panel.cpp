@@ -1,5 +1,6 @@
 #include "latest_screenshot_panel.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/theme.h"
@@ -31,6 +32,7 @@ LatestScreenshotPanel::LatestScreenshotPanel(QWidget* parent)
   m_header->setCursor(Qt::PointingHandCursor);
   m_header->setFixedHeight(kHeaderHeight);
   auto* icon = new QLabel(Icons::glyph(Icon::Image), m_header);
+  AccessibleRole::hide(icon);
   icon->setObjectName(QStringLiteral("screenshotIcon"));
   icon->setFont(Icons::font(18));
   icon->setFixedSize(18, 18);

@@ -6,6 +6,7 @@
 #include "disclosure_item_card.h"
 #include "home_screen.h"
 #include "monitoring_info_flag.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/navigator.h"
@@ -31,6 +32,7 @@ namespace {
 class DisclosureEmblem : public QWidget {
  public:
   explicit DisclosureEmblem(QWidget* parent) : QWidget(parent) {
+    AccessibleRole::hide(this);
     setFixedSize(96, 96);
     setAttribute(Qt::WA_TranslucentBackground);
   }
@@ -97,6 +99,8 @@ MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("disclosureScroll"));
   scroll->setWidgetResizable(true);
+  // Not a stop of its own for Tab: it would hold the focus with nothing to show for it.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(list);
@@ -104,6 +108,7 @@ MonitoringDisclosureScreen::MonitoringDisclosureScreen(Navigator& navigator)
   m_understand->setObjectName(QStringLiteral("understandButton"));
   m_understand->setFixedHeight(52);
   m_understand->setOnTap([this] { startDetached(confirm(this), QStringLiteral("MonitoringDisclosureScreen")); });
+  setMainButton(m_understand);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 22, 20, 18);

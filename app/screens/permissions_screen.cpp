@@ -7,6 +7,7 @@
 #include "intro_screen.h"
 #include "monitoring_info_flag.h"
 #include "permission_card.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/paragraph.h"
@@ -46,14 +47,20 @@ PermissionsScreen::PermissionsScreen(Navigator& navigator)
   cards->addStretch();
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("permissionsScroll"));
+  AccessibleRole::assign(scroll, QAccessible::Grouping);
   scroll->setAccessibleName(QStringLiteral("Permissions"));
   scroll->setWidgetResizable(true);
+  // Tab goes from one card's button to the next, the list scrolling to each; the list itself is no stop.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(list);
 
   m_continue->setObjectName(QStringLiteral("continueButton"));
   m_continue->setOnTap([this] { continueOnboarding(); });
+  setMainButton(m_continue);
+  // Made before the cards, it comes after them for Tab, as it does on the screen.
+  if (!m_cards.isEmpty()) setTabOrder(m_cards.last()->grantButton(), m_continue);
 
   m_warning->setObjectName(QStringLiteral("permissionsWarning"));
   m_warning->setFont(Theme::font(12, QFont::Medium));

@@ -11,6 +11,9 @@ namespace vantrel {
 // repaints it: its size never depends on the text, and nothing around it is laid out again. It paints its own
 // background (the screen's), so that nothing behind it is painted again either, and draws each character from a
 // layout made once: shaping a new text every second was most of what a running clock cost.
+//
+// A screen reader reads the time it shows whenever it asks, and is told of a new time only when the clock stops,
+// starts over or jumps: told every second, it would talk over everything else.
 class SessionClock : public QWidget {
   Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/error_reporting.h"
 #include "core/timers.h"
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/copyable_text.h"
 #include "screens/widgets/navigator.h"
@@ -69,6 +70,8 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
 
   m_address->setObjectName(QStringLiteral("verificationAddress"));
   m_address->copyButton()->setObjectName(QStringLiteral("copyAddressButton"));
+  // Two buttons say "Copy"; a screen reader, reading one alone, says which.
+  m_address->copyButton()->setAccessibleName(QStringLiteral("Copy address"));
   connect(m_address, &CopyableText::copied, this, [this] { showMessage(QStringLiteral("Address copied")); });
 
   m_userCode->setObjectName(QStringLiteral("userCodeBox"));
@@ -83,6 +86,7 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
                      " padding: 10px 18px 10px 22px; }"));
 
   m_copyCode->setObjectName(QStringLiteral("copyCodeButton"));
+  m_copyCode->setAccessibleName(QStringLiteral("Copy code"));
   m_copyCode->setFillColor(Qt::transparent);
   m_copyCode->setBorderColor(Theme::kFaintBorder);
   m_copyCode->setContentColor(Theme::kLightAccent);
@@ -92,6 +96,8 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
   m_copyCode->setOnTap([this] { copyCode(); });
 
   m_dots->setObjectName(QStringLiteral("waitingDots"));
+  // The title says it waits.
+  AccessibleRole::hide(m_dots);
 
   m_unreachable->setObjectName(QStringLiteral("unreachableNotice"));
   m_unreachable->setFont(Theme::font(12));
@@ -109,6 +115,7 @@ SignInWaitingScreen::SignInWaitingScreen(Navigator& navigator)
   m_openBrowser->setOnTap([this] { openBrowserAgain(); });
   m_cancel->setObjectName(QStringLiteral("cancelSignInButton"));
   m_cancel->setOnTap([this] { cancel(); });
+  setEscapeAction([this] { cancel(); });
 
   auto* codeRow = new QHBoxLayout;
   codeRow->setSpacing(8);

@@ -1,5 +1,6 @@
 #include "status_indicator.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,10 @@ constexpr QColor kIdleDot{0xFF, 0xFF, 0xFF, 0x59};  // white at 35 %
 }  // namespace
 
 StatusIndicator::StatusIndicator(QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
+  // A screen reader finds the session's state where it looks for an application's status, under its words; the
+  // label would only say them twice.
+  AccessibleRole::assign(this, QAccessible::StatusBar);
+  AccessibleRole::hide(m_label);
   setAttribute(Qt::WA_TranslucentBackground);
   m_label->setObjectName(QStringLiteral("statusLabel"));
   m_label->setFont(Theme::font(13, QFont::DemiBold));
@@ -70,6 +75,8 @@ QColor StatusIndicator::textColor() const {
 void StatusIndicator::apply() {
   m_dotColor = dotColorFor(m_status);
   m_label->setText(textFor(m_status));
+  // Announced as a change of the status bar's name.
+  setAccessibleName(m_label->text());
   // A dim dot would make dim words unreadable; idle words take the quieter text colour instead.
   Theme::setTextColor(m_label, m_status == TimerStatus::idle ? Theme::kSecondaryText : m_dotColor);
   update();

@@ -1,5 +1,6 @@
 #include "sync_progress_card.h"
 
+#include "screens/widgets/accessible_role.h"
 #include "screens/widgets/elided_label.h"
 #include "screens/widgets/icons.h"
 #include "screens/widgets/theme.h"
@@ -27,6 +28,7 @@ SyncProgressCard::SyncProgressCard(QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
 
   auto* icon = new QLabel(Icons::glyph(Icon::CloudUpload), this);
+  AccessibleRole::hide(icon);
   icon->setObjectName(QStringLiteral("syncProgressIcon"));
   icon->setFont(Icons::font(22));
   icon->setFixedSize(22, 22);

@@ -39,8 +39,10 @@ WelcomeScreen::WelcomeScreen(Navigator& navigator)
   m_signIn->setIcon(Icons::icon(Icon::Login, Theme::kText));
   m_signIn->setSpinnerSize(16);
   m_signIn->setOnTap([this] { startDetached(signIn(this), QStringLiteral("WelcomeScreen")); });
+  setMainButton(m_signIn);
 
   m_sso->setObjectName(QStringLiteral("ssoButton"));
+  m_sso->setAccessibleName(QStringLiteral("Continue with SSO"));
   m_sso->setOnTap([] {});
 
   auto* orLabel = new QLabel(QStringLiteral("OR"), this);

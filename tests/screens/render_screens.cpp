@@ -299,25 +299,35 @@ QString fakeCapture(const QString& folder) {
   return path;
 }
 
-// The tray's clock at each panel size, as a dark and a light panel show it, then eight times larger to judge its
-// pixels; and the tray's menu for each state of a session.
+// The tray's clock at each panel size, a sheet for each device pixel ratio (tray_clock_x1.png, _x1_5, _x2): in the
+// device's pixels as a dark and a light panel show it, then four times larger to judge its pixels; and the tray's
+// menu for each state of a session.
 bool renderTray(const QString& directory, DevService& service) {
   const QIcon clock = trayClockIcon();
-  const QList<int> sizes = AssetPaths::trayClockSizes();
-  QImage sheet(40 + 300 * sizes.size(), 2 * 300, QImage::Format_ARGB32);
-  sheet.fill(QColor(0x30, 0x30, 0x30));
-  QPainter painter(&sheet);
-  painter.fillRect(QRect(0, 300, sheet.width(), 300), QColor(0xEE, 0xEE, 0xEE));
-  for (int i = 0; i < sizes.size(); ++i) {
-    const QPixmap pixmap = clock.pixmap(sizes[i], sizes[i]);
-    const QPixmap large = pixmap.scaled(sizes[i] * 8, sizes[i] * 8, Qt::KeepAspectRatio, Qt::FastTransformation);
-    for (const int top : {0, 300}) {
-      painter.drawPixmap(20 + 300 * i, top + 20, pixmap);
-      painter.drawPixmap(20 + 300 * i, top + 30 + sizes[i], large);
+  constexpr int kZoom = 4;
+  constexpr int kLargest = 96;  // 48 px at twice the pixels
+  constexpr int kColumn = 20 + kLargest + 10 + kLargest * kZoom + 20;
+  constexpr int kGround = 20 + kLargest * kZoom + 20;
+  const QList<int> sizes{16, 22, 24, 32, 48};
+  bool written = true;
+  for (const qreal ratio : {1.0, 1.5, 2.0}) {
+    QImage sheet(kColumn * sizes.size(), 2 * kGround, QImage::Format_ARGB32);
+    sheet.fill(QColor(0x30, 0x30, 0x30));
+    QPainter painter(&sheet);
+    painter.fillRect(QRect(0, kGround, sheet.width(), kGround), QColor(0xEE, 0xEE, 0xEE));
+    for (int i = 0; i < sizes.size(); ++i) {
+      QImage pixels = clock.pixmap(QSize(sizes[i], sizes[i]), ratio).toImage();
+      pixels.setDevicePixelRatio(1.0);
+      const QImage large = pixels.scaled(pixels.size() * kZoom, Qt::KeepAspectRatio, Qt::FastTransformation);
+      for (const int top : {0, kGround}) {
+        painter.drawImage(kColumn * i + 20, top + 20, pixels);
+        painter.drawImage(kColumn * i + 20 + kLargest + 10, top + 20, large);
+      }
     }
+    painter.end();
+    const QString name = QStringLiteral("tray_clock_x%1.png").arg(QString::number(ratio).replace(u'.', u'_'));
+    written = sheet.save(QDir(directory).filePath(name)) && written;
   }
-  painter.end();
-  bool written = sheet.save(QDir(directory).filePath(QStringLiteral("tray_clock.png")));
 
   service.reset();
   ScreenFixture app({service.origin(), true});
@@ -683,6 +693,13 @@ int main(int argc, char** argv) {
   renderer.render(QStringLiteral("home_paused"), homeLook(true, [](Scene& s) {
                     startSession(s);
                     awaitTask(s.app.context.tracker.pause());
+                  }));
+  renderer.render(QStringLiteral("home_slept"), homeLook(true, [](Scene& s) {
+                    startSession(s);
+                    s.app.systemSleep.announce();
+                    waitUntil([&s] { return s.app.systemSleep.isReleased(); }, "the pause before the sleep");
+                    s.app.time.sleepMachine(std::chrono::minutes(7 * 60 + 12));
+                    s.app.systemSleep.wake();
                   }));
   renderer.render(QStringLiteral("home_completed"), homeLook(true, [](Scene& s) {
                     awaitTask(s.app.user.fetchUserProfile());

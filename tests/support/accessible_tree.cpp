@@ -14,6 +14,7 @@ namespace {
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+const QString kAction = QStringLiteral("org.a11y.atspi.Action");
 // A program answers at once or is gone (killed, stopped in a debugger): a reading never waits on it for long.
 constexpr int kCallTimeoutMs = 2000;
 // A window of this program holds a few hundred controls; anything beyond these is not a tree of ours.
@@ -24,6 +25,41 @@ constexpr uint kStateShowing = 25;
 constexpr uint kScreenCoordinates = 0;
 // Nothing clips a window but its own extents.
 const QRect kUnclipped(-100000, -100000, 200000, 200000);
+// No control of ours offers more than a few actions.
+constexpr int kMaxActions = 16;
+
+// AT-SPI's state names, by the bit each has in a state set (AtspiStateType).
+const char* const kStateNames[] = {"invalid",         "active",
+                                   "armed",           "busy",
+                                   "checked",         "collapsed",
+                                   "defunct",         "editable",
+                                   "enabled",         "expandable",
+                                   "expanded",        "focusable",
+                                   "focused",         "has tooltip",
+                                   "horizontal",      "iconified",
+                                   "modal",           "multi line",
+                                   "multiselectable", "opaque",
+                                   "pressed",         "resizable",
+                                   "selectable",      "selected",
+                                   "sensitive",       "showing",
+                                   "single line",     "stale",
+                                   "transient",       "vertical",
+                                   "visible",         "manages descendants",
+                                   "indeterminate",   "required",
+                                   "truncated",       "animated",
+                                   "invalid entry",   "supports autocompletion",
+                                   "selectable text", "is default",
+                                   "visited",         "checkable",
+                                   "has popup",       "read only"};
+
+QStringList stateNames(const QList<uint>& words) {
+  QStringList names;
+  for (uint bit = 0; bit < std::size(kStateNames); ++bit) {
+    const auto word = qsizetype(bit / 32);
+    if (bit != kStateShowing && word < words.size() && (words[word] & (1u << (bit % 32)))) names << kStateNames[bit];
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -69,12 +105,17 @@ QList<AccessibleTree::Node> AccessibleTree::childrenOf(const Node& node) {
   return children;
 }
 
+QDBusMessage AccessibleTree::callOn(const Node& node, const QString& interface, const QString& method,
+                                    const QVariantList& arguments) {
+  QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+  message.setArguments(arguments);
+  return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+}
+
 void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into) {
   if (depth > kMaxDepth || into.size() >= kMaxControls) return;
   const auto call = [this, &node](const QString& interface, const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
-    message.setArguments(arguments);
-    return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+    return callOn(node, interface, method, arguments);
   };
 
   const QDBusMessage state = call(kAccessible, QStringLiteral("GetState"), {});
@@ -105,6 +146,8 @@ void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QLi
   if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
     control.role = role.arguments().first().toString().left(100);
   control.seen = seen;
+  control.states = stateNames(bits);
+  control.path = node.path;
   into.append(control);
 
   for (const Node& child : childrenOf(node)) collect(child, seen, depth + 1, into);
@@ -147,6 +190,69 @@ bool AccessibleTree::inViewNow(const QString& name) {
   return std::any_of(controls.begin(), controls.end(), [&name](const AccessibleControl& control) {
     return control.name == name && !control.seen.isEmpty();
   });
+}
+
+std::optional<AccessibleControl> AccessibleTree::waitForInTree(const QString& name, const QString& role,
+                                                               int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<AccessibleControl> last;
+  do {
+    const QList<AccessibleControl> controls = showing();
+    const auto found = std::find_if(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
+      return control.name == name && (role.isEmpty() || control.role == role);
+    });
+    if (found == controls.end()) {
+      last.reset();
+    } else if (last && last->path == found->path && last->seen == found->seen) {
+      return *found;
+    } else {
+      last = *found;
+    }
+    QThread::msleep(150);
+  } while (clock.elapsed() < timeoutMs);
+  return std::nullopt;
+}
+
+bool AccessibleTree::press(const QString& name, const QString& role, int timeoutMs) {
+  const std::optional<AccessibleControl> control = waitForInTree(name, role, timeoutMs);
+  if (!control) {
+    qWarning("nothing to press: no \"%s\" shows; %s", qPrintable(name), qPrintable(describe()));
+    return false;
+  }
+  const Node node{m_program, control->path};
+  const QDBusMessage actions = callOn(node, kAction, QStringLiteral("GetActions"));
+  int press = -1;
+  if (actions.type() == QDBusMessage::ReplyMessage && !actions.arguments().isEmpty()) {
+    const QDBusArgument list = actions.arguments().first().value<QDBusArgument>();
+    if (list.currentSignature() == QLatin1String("a(sss)")) {
+      list.beginArray();
+      for (int index = 0; !list.atEnd() && index < kMaxActions; ++index) {
+        QString action, description, keys;
+        list.beginStructure();
+        list >> action >> description >> keys;
+        list.endStructure();
+        if (press < 0 && action == QLatin1String("Press")) press = index;
+      }
+      list.endArray();
+    }
+  }
+  if (press < 0) {
+    qWarning("\"%s\" has no Press action", qPrintable(name));
+    return false;
+  }
+  const QDBusMessage done = callOn(node, kAction, QStringLiteral("DoAction"), {press});
+  const bool pressed =
+      done.type() == QDBusMessage::ReplyMessage && !done.arguments().isEmpty() && done.arguments().first().toBool();
+  if (!pressed) qWarning("pressing \"%s\" did nothing: %s", qPrintable(name), qPrintable(done.errorMessage()));
+  return pressed;
+}
+
+QString AccessibleTree::nameOf(const QString& path) {
+  const QDBusMessage name = callOn({m_program, path}, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+  if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty()) return {};
+  return name.arguments().first().value<QDBusVariant>().variant().toString().left(2000);
 }
 
 QString AccessibleTree::describe() {

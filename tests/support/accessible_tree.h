@@ -16,6 +16,9 @@ struct AccessibleControl {
   // Where it can be seen on the screen: its extents clipped by its parents' (a scroll area's viewport, the window),
   // so a control scrolled out of view has none.
   QRect seen;
+  // AT-SPI's names of its states ("focusable", "selected"...), but "showing", which every control listed has.
+  QStringList states;
+  QString path;  // the object's path on the bus, for acting on it
 };
 
 // The accessibility tree of the one program on a DesktopBus's accessibility bus, read over D-Bus as a screen reader
@@ -41,6 +44,14 @@ class AccessibleTree {
   std::optional<AccessibleControl> waitFor(const QString& name, const QString& role = {}, int timeoutMs = 15000);
   // Whether a control named `name` can be seen now, without waiting.
   bool inViewNow(const QString& name);
+  // The first control named `name` (of `role` when given) that shows, scrolled into view or not, once it is the same
+  // for two readings; waiting up to `timeoutMs`. A screen reader reaches a control through the tree, not the screen.
+  std::optional<AccessibleControl> waitForInTree(const QString& name, const QString& role = {}, int timeoutMs = 15000);
+  // Presses that control (waitForInTree) as a screen reader does: its Action interface's "Press", no pointer
+  // involved. False, with a warning saying why, when it never shows or has no such action.
+  bool press(const QString& name, const QString& role = {}, int timeoutMs = 15000);
+  // What the control at `path` (AccessibleControl::path) is called now, asked afresh.
+  QString nameOf(const QString& path);
   // What shows, a control a line, for a failure's message.
   QString describe();
 
@@ -52,6 +63,8 @@ class AccessibleTree {
   std::optional<QString> findProgram();
   void collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into);
   QList<Node> childrenOf(const Node& node);
+  QDBusMessage callOn(const Node& node, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {});
 
   QString m_connectionName;
   QDBusConnection m_bus;

@@ -30,7 +30,7 @@ AppFixture::AppFixture(const Options& options)
       tokenProtector(options.keychain ? SecretBoxTokenProtector(paths, *options.keychain, time)
                                       : SecretBoxTokenProtector(paths)),
       services(AppPorts{time, time, paths, tokenProtector, windowControl, trayIcon, packageInfo, deviceInfo, browser,
-                        reachability, messenger},
+                        reachability, messenger, loginStart, systemSleep},
                options.origin.isEmpty() ? kClosedPort : options.origin),
       context(prepared(services)),
       storage(context.storage),

@@ -6,9 +6,11 @@
 #include "channels/messenger.h"
 #include "composition/app_services.h"
 #include "desktop/permission_provider.h"
+#include "fake_system_sleep.h"
 #include "fixed_app_paths.h"
 #include "fixed_device_info.h"
 #include "fixed_reachability.h"
+#include "recording_login_start.h"
 #include "recording_tray_icon.h"
 #include "recording_url_launcher.h"
 #include "recording_window_control.h"
@@ -67,6 +69,8 @@ struct AppFixture {
   RecordingWindowControl windowControl;
   RecordingTrayIcon trayIcon;
   channels::Messenger messenger;
+  RecordingLoginStart loginStart;
+  FakeSystemSleep systemSleep;
   AppServices services;
   AppContext& context;
   // The parts tests reach most, by short names.

@@ -1,5 +1,6 @@
 #include "copyable_text.h"
 
+#include "accessible_role.h"
 #include "app_button.h"
 #include "theme.h"
 
@@ -22,6 +23,8 @@ constexpr int kPreferredWidth = 312;
 
 CopyableText::CopyableText(QWidget* parent)
     : QWidget(parent), m_area(new QTextEdit(this)), m_copy(new AppButton(QStringLiteral("Copy"), this)) {
+  // A box that holds the text and its button, read under the text's words.
+  AccessibleRole::assign(this, QAccessible::Grouping);
   setAttribute(Qt::WA_TranslucentBackground);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -37,6 +40,8 @@ CopyableText::CopyableText(QWidget* parent)
   m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_area->setContextMenuPolicy(Qt::DefaultContextMenu);
+  // The keyboard's way to the text is the Copy button; a stop in the text would hold the focus with no ring to show.
+  m_area->setFocusPolicy(Qt::NoFocus);
   m_area->setFont(Theme::monoFont(12));
   m_area->document()->setDocumentMargin(0);
   m_area->viewport()->setAutoFillBackground(false);
@@ -59,6 +64,7 @@ void CopyableText::setText(const QString& text) {
   m_text = text;
   m_area->setPlainText(text);
   setAccessibleName(text);
+  m_area->setAccessibleName(text);
   updateGeometry();
   placeChildren();
 }

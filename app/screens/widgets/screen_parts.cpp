@@ -1,5 +1,6 @@
 #include "screen_parts.h"
 
+#include "accessible_role.h"
 #include "app_button.h"
 #include "paragraph.h"
 #include "theme.h"
@@ -8,6 +9,7 @@ namespace vantrel {
 
 Paragraph* ScreenParts::title(const QString& text, QWidget* parent, int pixelSize, qreal lineHeight) {
   auto* paragraph = new Paragraph(text, parent);
+  AccessibleRole::assign(paragraph, QAccessible::Heading);
   paragraph->setFont(Theme::font(pixelSize, QFont::Bold));
   paragraph->setColor(Theme::kText);
   paragraph->setLineHeight(lineHeight);

@@ -1,5 +1,6 @@
 #include "step_indicator.h"
 
+#include "accessible_role.h"
 #include "theme.h"
 
 #include <QPainter>
@@ -11,7 +12,17 @@ constexpr QColor kOtherBar{0xFF, 0xFF, 0xFF, 0x33};
 
 }  // namespace
 
+namespace {
+
+QString spokenStep(int step, int steps) {
+  return QStringLiteral("Step %1 of %2").arg(step + 1).arg(steps);
+}
+
+}  // namespace
+
 StepIndicator::StepIndicator(int steps, QWidget* parent) : QWidget(parent), m_steps(steps) {
+  AccessibleRole::assign(this, QAccessible::StaticText);
+  setAccessibleName(spokenStep(m_current, m_steps));
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(sizeHint());
 }
@@ -19,6 +30,7 @@ StepIndicator::StepIndicator(int steps, QWidget* parent) : QWidget(parent), m_st
 void StepIndicator::setCurrent(int step) {
   if (step == m_current) return;
   m_current = step;
+  setAccessibleName(spokenStep(m_current, m_steps));
   update();
 }
 

@@ -4,7 +4,8 @@
 
 namespace vantrel {
 
-// A row of short bars, one per step; the current step's bar is longer and in the accent colour.
+// A row of short bars, one per step; the current step's bar is longer and in the accent colour. A screen reader
+// reads it as "Step 2 of 3".
 class StepIndicator : public QWidget {
   Q_OBJECT
 

@@ -3,11 +3,14 @@
 #include "assets/picture.h"
 
 #include <QPainter>
+#include "screens/widgets/accessible_role.h"
 
 namespace vantrel {
 
 SvgPicture::SvgPicture(const QString& resourcePath, QSize size, QWidget* parent)
     : QWidget(parent), m_path(resourcePath) {
+  // Our pictures illustrate; the words beside them say all there is to say.
+  AccessibleRole::hide(this);
   setFixedSize(size);
   setAttribute(Qt::WA_TranslucentBackground);
 }

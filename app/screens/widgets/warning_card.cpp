@@ -1,5 +1,6 @@
 #include "warning_card.h"
 
+#include "accessible_role.h"
 #include "icons.h"
 #include "paragraph.h"
 #include "theme.h"
@@ -24,6 +25,7 @@ WarningCard::WarningCard(const QString& name, const QString& title, const QStrin
   setAttribute(Qt::WA_TranslucentBackground);
 
   auto* icon = new QLabel(Icons::glyph(Icon::Info), this);
+  AccessibleRole::hide(icon);
   icon->setObjectName(name + u"Icon");
   icon->setFont(Icons::font(20));
   icon->setFixedSize(20, 20);
