@@ -66,16 +66,8 @@ void setTextIfChanged(QLabel* label, const QString& text) {
 }
 
 QColor clockColor(TimerStatus status) {
-  switch (status) {
-    case TimerStatus::active:
-      return Theme::kText;
-    case TimerStatus::paused:
-      return Theme::kAmber;
-    case TimerStatus::idle:
-    case TimerStatus::completed:
-      break;
-  }
-  return kIdleClock;
+  if (status == TimerStatus::active) return Theme::kText;
+  return status == TimerStatus::paused ? Theme::kAmber : kIdleClock;
 }
 
 }  // namespace
@@ -150,6 +142,10 @@ HomeScreen::HomeScreen(Navigator& navigator)
   project->setSpacing(8);
   project->addWidget(caption);
   project->addWidget(m_picker);
+  // Until a project is picked Start takes no taps: the keyboard starts at the field, and moves on to Start once one
+  // is chosen.
+  setFirstStep(m_picker);
+  connect(m_picker, &ProjectPicker::chosen, this, &HomeScreen::focusMainButton);
 
   // --- The session
   m_status->setObjectName(QStringLiteral("statusIndicator"));

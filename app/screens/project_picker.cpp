@@ -11,7 +11,6 @@
 #include "screens/widgets/theme.h"
 #include "tracking/assigned_projects.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -219,6 +218,7 @@ void ProjectPicker::showRows(const QList<Project>& projects, const std::optional
 void ProjectPicker::choose(const Project& project) {
   m_projects.select(project);
   setOpen(false);
+  emit chosen();
 }
 
 void ProjectPicker::setOpen(bool open) {

@@ -58,6 +58,10 @@ class ProjectPicker : public QWidget {
   // The project rows on display, top first.
   const QList<QWidget*>& rows() const { return m_rows; }
 
+ signals:
+  // A project was picked from the list (by a tap or the keyboard), which has closed.
+  void chosen();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

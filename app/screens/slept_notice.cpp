@@ -8,6 +8,7 @@ namespace {
 QString length(std::chrono::milliseconds slept) {
   using namespace std::chrono;
   const auto totalSeconds = duration_cast<seconds>(slept).count();
+  if (totalSeconds < 1) return QStringLiteral("a moment");
   if (totalSeconds < 60) return QStringLiteral("%1 s").arg(totalSeconds);
   const auto totalMinutes = totalSeconds / 60;
   if (totalMinutes < 60) return QStringLiteral("%1 min").arg(totalMinutes);

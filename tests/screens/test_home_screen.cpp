@@ -258,19 +258,25 @@ class TestHomeScreen : public DevServiceSuite {
   }
 
   // However the drop-down closes, the search goes with it, in the field and in the controller; only a choice
-  // changes the project.
+  // changes the project, and moves the focus on to Start, the next step.
   void closingTheDropDownClearsTheSearch_data() {
     QTest::addColumn<Closing>("closing");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("tap on the field") << Closing::Field << "Website Redesign";
-    QTest::newRow("tap outside") << Closing::Outside << "Website Redesign";
-    QTest::newRow("escape") << Closing::Escape << "Website Redesign";
-    QTest::newRow("a project chosen") << Closing::Choice << "Mobile App";
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("tap on the field") << Closing::Field << "Website Redesign"
+                                      << "projectPicker";
+    QTest::newRow("tap outside") << Closing::Outside << "Website Redesign"
+                                 << "projectPicker";
+    QTest::newRow("escape") << Closing::Escape << "Website Redesign"
+                            << "projectPicker";
+    QTest::newRow("a project chosen") << Closing::Choice << "Mobile App"
+                                      << "startTimerButton";
   }
 
   void closingTheDropDownClearsTheSearch() {
     QFETCH(Closing, closing);
     QFETCH(QString, selected);
+    QFETCH(QString, focus);
     Home& home = *m_home;
     QVERIFY(home.open());
     home.choose(QStringLiteral("Website Redesign"));
@@ -303,8 +309,9 @@ class TestHomeScreen : public DevServiceSuite {
 
     QVERIFY(!picker->isOpen());
     QVERIFY(!picker->dropDown()->isVisible());
-    // The focus the search field had comes back to the field, not to the next control with a keyboard ring.
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker));
+    // The focus the search field had is not left to the next control in the tab order.
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QVERIFY(picker->searchField()->text().isEmpty());
     QCOMPARE(home.picker()->nameText()->text(), selected);
     QTRY_COMPARE_WITH_TIMEOUT(picker->arrowRotation(), 0.0, kWait);

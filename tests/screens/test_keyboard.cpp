@@ -196,7 +196,7 @@ class TestKeyboard : public DevServiceSuite {
     QTest::newRow("all set") << Place::AllSet << QStringList{"startTrackingButton", "lookAroundButton"};
     QTest::newRow("disclosure") << Place::Disclosure << QStringList{"understandButton"};
     QTest::newRow("home, no project yet")
-        << Place::HomeWithoutProject << QStringList{"homeSettingsButton", "projectPicker"};
+        << Place::HomeWithoutProject << QStringList{"projectPicker", "homeSettingsButton"};
     QTest::newRow("home, idle") << Place::HomeIdle
                                 << QStringList{"startTimerButton", "homeSettingsButton", "projectPicker"};
     QTest::newRow("home, active") << Place::HomeActive
@@ -210,8 +210,8 @@ class TestKeyboard : public DevServiceSuite {
                                                        "homeSettingsButton", "projectPicker"};
     QTest::newRow("home, a session left open")
         << Place::HomeLeftOpen
-        << QStringList{"homeSettingsButton", "projectPicker", "unendedSessionCloseButton", "unendedResumeButton",
-                       "unendedEndButton"};
+        << QStringList{"projectPicker", "unendedSessionCloseButton", "unendedResumeButton", "unendedEndButton",
+                       "homeSettingsButton"};
     QTest::newRow("settings") << Place::Settings
                               << QStringList{"settingsBackButton", "loginStartSwitch", "logOutButton"};
   }
@@ -366,6 +366,9 @@ class TestKeyboard : public DevServiceSuite {
     press(Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!picker->isOpen());
     QCOMPARE(picker->nameText()->text(), QStringLiteral("Mobile App"));
+    // Chosen, the next step is Start.
+    QCOMPARE(focusedName(), QStringLiteral("startTimerButton"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker));
     press(Qt::Key_Down);
     QVERIFY(picker->isOpen());

@@ -60,6 +60,8 @@ class TestSleptNotice : public DevServiceSuite {
   void theTitleSaysHowLongInShortUnits_data() {
     QTest::addColumn<std::chrono::milliseconds>("slept");
     QTest::addColumn<QString>("title");
+    QTest::newRow("under a second") << std::chrono::milliseconds(400)
+                                    << QStringLiteral("Your computer slept for a moment");
     QTest::newRow("seconds") << std::chrono::milliseconds(45s) << QStringLiteral("Your computer slept for 45 s");
     QTest::newRow("minutes") << std::chrono::milliseconds(59min + 59s)
                              << QStringLiteral("Your computer slept for 59 min");

@@ -85,16 +85,14 @@ class TestKeyboardWalk : public DesktopSuite {
     QVERIFY(window.shows(QStringLiteral("What your employer monitors")));
     QVERIFY(keys.press(QStringLiteral("Return"), QStringLiteral("I understand, continue")));
 
-    // Home, no project chosen yet: Start cannot be pressed, and the keys are on the first control, Settings.
+    // Home, no project chosen yet: Start cannot be pressed, and the keys are on the project field.
     QVERIFY(window.shows(control::kStart, control::kButton));
-    QVERIFY(keys.press(QStringLiteral("Tab"), QStringLiteral("Settings")));
     QVERIFY(keys.press(QStringLiteral("Return"), control::kPicker));
     // Open, the keys are in the search field; Down goes to the first project, Enter chooses it.
     QVERIFY(window.shows(control::kFirstProject));
     QVERIFY(stage().x.pressKeys(QStringLiteral("Down"), 1));
     QVERIFY(keys.press(QStringLiteral("Return"), control::kFirstProject));
-    QVERIFY(keys.press(QStringLiteral("Tab"), control::kPicker));
-
+    // Chosen, the keys move on to Start.
     QVERIFY(keys.press(QStringLiteral("Return"), control::kStart));
     QVERIFY(stage().receivedTracking("start"));
     QVERIFY(keys.press(QStringLiteral("Return"), control::kPause));

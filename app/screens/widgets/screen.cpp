@@ -32,6 +32,16 @@ void Screen::setMainButton(AppButton* button) {
   m_mainButton = button;
 }
 
+void Screen::setFirstStep(QWidget* widget) {
+  m_firstStep = widget;
+}
+
+bool Screen::focusMainButton() {
+  if (!canFocus(m_mainButton) || !m_mainButton->acceptsTaps()) return false;
+  m_mainButton->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 void Screen::setEscapeAction(std::function<void()> action) {
   m_escape = std::move(action);
 }
@@ -54,7 +64,8 @@ void Screen::rememberFocus() {
 void Screen::takeFocus() {
   QWidget* target = canFocus(m_focusWhenCovered) ? m_focusWhenCovered.data() : nullptr;
   m_focusWhenCovered = nullptr;
-  if (!target && canFocus(m_mainButton) && m_mainButton->acceptsTaps()) target = m_mainButton;
+  if (!target && focusMainButton()) return;
+  if (!target && canFocus(m_firstStep)) target = m_firstStep;
   // The tab order within the screen: the order its controls were made in, top to bottom.
   for (QWidget* next = nextInFocusChain(); !target && next != this; next = next->nextInFocusChain()) {
     if (canFocus(next)) target = next;

@@ -38,8 +38,8 @@ class Screen : public QWidget {
   bool hasPaintedFirstFrame() const { return m_firstFrameDelivered; }
 
   // Puts the focus back where it was when another screen covered this one; else on the main button when it takes
-  // taps; else on the first control in the tab order; else on the screen itself, so that its keys still arrive.
-  // The navigator calls it as the screen comes on top.
+  // taps; else on the first step (when set and focusable); else on the first control in the tab order; else on the
+  // screen itself, so that its keys still arrive. The navigator calls it as the screen comes on top.
   void takeFocus();
 
  signals:
@@ -58,6 +58,11 @@ class Screen : public QWidget {
 
   // The button Enter presses while it takes taps; it is also where the focus goes as the screen comes on top.
   void setMainButton(AppButton* button);
+  // Where the focus goes as the screen comes on top while its main button takes no taps: the control that would
+  // make it take them (the project to pick before Start).
+  void setFirstStep(QWidget* widget);
+  // Puts the focus on the main button when it takes taps; false, leaving the focus as it is, otherwise.
+  bool focusMainButton();
   // What Escape does on this screen (go back, cancel); nothing when none is set.
   void setEscapeAction(std::function<void()> action);
   // Whether the keyboard's focus is on `part` or inside it.
@@ -77,6 +82,7 @@ class Screen : public QWidget {
 
   Navigator& m_navigator;
   QPointer<AppButton> m_mainButton;
+  QPointer<QWidget> m_firstStep;
   std::function<void()> m_escape;
   QPointer<QWidget> m_focusWhenCovered;
   bool m_firstFrameQueued = false;
