@@ -1,6 +1,6 @@
 // The program as the desktop starts it at sign-in (with --autostart), under its own X server with a panel that has a
 // system tray: it opens there, its window hidden until the tray's "Open Vantrel" or a second start asks for it, and
-// then shown at its size with its first screen working.
+// then shown at its size with its first screen working. On an X server with no tray at all, the window shows at once.
 #include "desktop_run.h"
 #include "dev_service.h"
 
@@ -64,17 +64,18 @@ class TestAutostart : public DesktopSuite {
   }
 
   // The window up at the start-up sequence's size, showing its first screen, which it drew only now.
-  bool windowShowsAtItsSize() {
-    const QString id = stage().x.waitForWindow(kTitle);
+  static bool windowShowsAtItsSize(XSession& x, AccessibleTree& tree) {
+    const QString id = x.waitForWindow(kTitle);
     if (id.isEmpty()) return false;
-    const QSize size = stage().x.windowSize(id);
+    const QSize size = x.windowSize(id);
     if (size != QSize(360, 600)) {
       qWarning("the window is %dx%d", size.width(), size.height());
       return false;
     }
-    DesktopWindow window(stage());
+    DesktopWindow window(x, tree);
     return window.find() && window.shows(kSignIn, control::kButton);
   }
+  bool windowShowsAtItsSize() { return windowShowsAtItsSize(stage().x, stage().tree); }
 
  private slots:
   void openingFromTheTrayShowsTheWindow() {
@@ -105,6 +106,28 @@ class TestAutostart : public DesktopSuite {
     const std::optional<int> exitCode = second.waitForExit(10000);
     QVERIFY2(exitCode == 0, second.stop().constData());
     QVERIFY2(windowShowsAtItsSize(), first.output().constData());
+  }
+
+  // Nowhere to wait, so it does not: the window shows at once, says why, and stays once that notice has gone.
+  void withoutATrayHostTheWindowShows() {
+    XSession x;
+    DesktopBus bus;
+    DevService service;
+    QVERIFY2(x.isRunning(), qPrintable(x.errorString()));
+    QVERIFY2(bus.isRunning(), qPrintable(bus.errorString()));
+    QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+    AccessibleTree tree(bus.accessibilityAddress());
+    QTemporaryDir home;
+    QProcessEnvironment environment = x.programEnvironment(home.path());
+    bus.addTo(environment);
+    DesktopProgram program(environment, startedAtSignIn(service.origin()));
+
+    QVERIFY2(windowShowsAtItsSize(x, tree), program.output().constData());
+    const QString noTray = QStringLiteral("No system tray found: Vantrel is controlled from this window.");
+    QVERIFY2(tree.waitFor(noTray), qPrintable(tree.describe()));
+    QTRY_VERIFY_WITH_TIMEOUT(!tree.inViewNow(noTray), 10000);
+    QVERIFY2(program.isRunning(), program.output().constData());
+    QVERIFY2(windowShowsAtItsSize(x, tree), program.output().constData());
   }
 };
 
