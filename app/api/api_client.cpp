@@ -65,14 +65,10 @@ ApiClient::ApiClient(QString origin, TokenStore& tokens, ProxySignIn& proxySignI
       m_transport(m_network, proxySignIn, timers),
       m_tokenManager(m_origin, tokens, clock, m_transport) {
   m_network.setProxyFactory(new SystemProxy);
-  QObject::connect(&m_network, &QNetworkAccessManager::proxyAuthenticationRequired, &proxySignIn,
-                   [&proxySignIn](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
-                     proxySignIn.fill(proxy, authenticator);
-                   });
+  QObject::connect(&m_network, &QNetworkAccessManager::proxyAuthenticationRequired, &proxySignIn, &ProxySignIn::fill);
   // A tunnel the proxy let through with the old login, or a login the network keeps of its own, would go on being
   // used for the next person.
-  QNetworkAccessManager& network = m_network;
-  QObject::connect(&proxySignIn, &ProxySignIn::loginForgotten, &m_network, [&network] { network.clearAccessCache(); });
+  QObject::connect(&proxySignIn, &ProxySignIn::loginForgotten, &m_network, &QNetworkAccessManager::clearAccessCache);
 }
 
 QString ApiClient::resultText(const ApiRequest& request, const HttpResponse& response) {
@@ -96,10 +92,7 @@ QCoro::Task<QString> ApiClient::send(ApiRequest request) {
   // No answer at all (time-out, lost connection) reads as a bodiless 500.
   const HttpResponse response =
       failure->response().value_or(HttpResponse{500, QStringLiteral("Error"), std::nullopt, failure->request().url});
-  const auto unanswered = failure->response()
-                              ? std::nullopt
-                              : std::optional(ApiError::Unanswered{
-                                    failure->proxy(), failure->kind() == HttpClientError::Kind::ProxyLoginRequired});
+  const std::optional<ApiError::Unanswered> unanswered = failure->unanswered();
   const QUrl finalUrl = response.finalUrl.isEmpty() ? failure->request().url : response.finalUrl;
   log(QString(), QStringLiteral("in response handler"));
   log(QString(), u"RESPONSE FROM HANDLER " % maskedBody(response.body) % u" :::: URL :: " % finalUrl.toString() % u' ');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api_error.h"
 #include "api_request.h"
 
 #include <QByteArray>
@@ -52,6 +53,11 @@ class HttpClientError : public std::runtime_error {
   // The proxy that failed the request ("host:port"): it could not be reached, or wants a login. None when the
   // failure was not the proxy's.
   const std::optional<QString>& proxy() const { return m_proxy; }
+  // Why nothing answered, when nothing did.
+  std::optional<ApiError::Unanswered> unanswered() const {
+    if (m_response) return std::nullopt;
+    return ApiError::Unanswered{m_proxy, m_kind == Kind::ProxyLoginRequired};
+  }
 
   // Worth one more try: the exchange timed out or the connection broke.
   bool isTransient() const {

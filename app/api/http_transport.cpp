@@ -80,10 +80,8 @@ constexpr auto kProxyProbeStep = std::chrono::seconds(3);
 }  // namespace
 
 std::optional<QNetworkProxy> HttpTransport::proxyFor(const QUrl& url) const {
-  const QNetworkProxyQuery query(url);
-  QNetworkProxyFactory* factory = m_network->proxyFactory();
-  const QList<QNetworkProxy> proxies =
-      factory ? factory->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
+  // The network's own factory: the app's client always has one (the desktop's settings).
+  const QList<QNetworkProxy> proxies = m_network->proxyFactory()->queryProxy(QNetworkProxyQuery(url));
   if (proxies.isEmpty() || proxies.constFirst().type() == QNetworkProxy::NoProxy) return std::nullopt;
   return proxies.constFirst();
 }

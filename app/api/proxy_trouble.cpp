@@ -10,8 +10,8 @@ std::optional<QString> ProxyTrouble::of(const StepFailure& failure) {
   std::optional<ApiError::Unanswered> unanswered;
   if (const auto error = failure.errorAs<ApiError>()) {
     unanswered = error->unanswered();
-  } else if (const auto error = failure.errorAs<HttpClientError>(); error && !error->response()) {
-    unanswered = ApiError::Unanswered{error->proxy(), error->kind() == HttpClientError::Kind::ProxyLoginRequired};
+  } else if (const auto error = failure.errorAs<HttpClientError>()) {
+    unanswered = error->unanswered();
   }
   if (!unanswered || !unanswered->proxy) return std::nullopt;
   return u"The proxy " % *unanswered->proxy %

@@ -37,8 +37,6 @@ QLineEdit* field(const QString& objectName, const QString& accessibleName, QWidg
   edit->setAccessibleName(accessibleName);
   edit->setFont(Theme::font(14));
   edit->setFixedHeight(38);
-  // Nothing a proxy login holds is ever offered to a clipboard or an input method's memory.
-  edit->setAttribute(Qt::WA_InputMethodEnabled, objectName != u"proxyPassword");
   edit->setStyleSheet(
       QStringLiteral("QLineEdit { color: #FFFFFF; background: rgba(255, 255, 255, 13);"
                      " border: 1px solid rgba(255, 255, 255, 38); border-radius: 8px;"
@@ -80,6 +78,8 @@ ProxySignInSheet::ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, 
   m_refused->setFont(Theme::font(12, QFont::DemiBold));
   Theme::setTextColor(m_refused, Theme::kRed);
   m_password->setEchoMode(QLineEdit::Password);
+  // Nothing typed in the password is offered to an input method's memory.
+  m_password->setAttribute(Qt::WA_InputMethodEnabled, false);
   auto* kept =
       ScreenParts::body(QStringLiteral("Kept sealed on this computer, like your Vantrel sign-in."), m_card, 11);
   kept->setObjectName(QStringLiteral("proxyLoginKept"));
