@@ -30,6 +30,7 @@
 #include "tracking/sampling_outbox.h"
 #include "tracking/session_sampler.h"
 #include "tracking/session_texts.h"
+#include "tracking/sleep_pause.h"
 #include "tracking/sync_manager.h"
 #include "tracking/tracker_provider.h"
 #include "tracking/unended_session.h"
@@ -172,7 +173,11 @@ HomeScreen::HomeScreen(Navigator& navigator)
   session->addSpacing(10);
   session->addWidget(m_noProjects);
   session->addWidget(m_recordingUnavailable);
-  session->addWidget(new SleptNotice(context().sleepPause, m_actions->resumeButton(), m_session));
+  session->addWidget(new SleptNotice(context().sleepPause, m_session));
+  // Back from a sleep, the session is paused for it: the keys go to Resume, the way back to work.
+  connect(&context().sleepPause, &SleepPause::changed, this, [this] {
+    if (context().sleepPause.slept() && isCurrent()) focusMainButton();
+  });
   session->addSpacing(14);
   session->addWidget(m_actions);
 

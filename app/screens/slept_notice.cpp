@@ -25,14 +25,12 @@ QString length(std::chrono::milliseconds slept) {
 
 }  // namespace
 
-SleptNotice::SleptNotice(const SleepPause& sleepPause, QWidget* resume, QWidget* parent)
+SleptNotice::SleptNotice(const SleepPause& sleepPause, QWidget* parent)
     : WarningCard(
           QStringLiteral("sleptNotice"), QString(),
           QStringLiteral("Tracking paused while it slept, so that time isn't counted. Resume when you're back."),
           parent),
-      m_sleepPause(sleepPause),
-      m_resume(resume) {
-  setObjectName(QStringLiteral("sleptNotice"));
+      m_sleepPause(sleepPause) {
   connect(&m_sleepPause, &SleepPause::changed, this, &SleptNotice::render);
   render();
 }
@@ -43,10 +41,8 @@ QString SleptNotice::title(std::chrono::milliseconds slept) {
 
 void SleptNotice::render() {
   const std::optional<std::chrono::milliseconds>& slept = m_sleepPause.slept();
-  const bool appears = slept && isHidden();
   if (slept) setTitle(title(*slept));
   setVisible(slept.has_value());
-  if (appears && m_resume) m_resume->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vantrel

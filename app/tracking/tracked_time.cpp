@@ -11,11 +11,6 @@ void TrackedTime::resumeFrom(Duration tracked) {
   m_stretchStartedAt = m_clock.steadyNow();
 }
 
-void TrackedTime::pause() {
-  m_tracked = elapsed();
-  m_stretchStartedAt.reset();
-}
-
 void TrackedTime::pauseLeavingOut(Duration leftOut) {
   m_tracked = std::max(m_tracked, elapsed() - leftOut);
   m_stretchStartedAt.reset();

@@ -17,10 +17,8 @@ class TrackedTime {
 
   // A stretch runs from now on top of `tracked`, what the session had tracked before it (zero for a new session).
   void resumeFrom(Duration tracked);
-  // The running stretch joins what was tracked; nothing runs on.
-  void pause();
-  // As pause(), without the running stretch's last `leftOut` (a sleep found only once it was over); what the stretch
-  // started from stays.
+  // The running stretch joins what was tracked, without its last `leftOut` (a sleep found only once it was over;
+  // zero for a pause); nothing runs on. What the stretch started from stays.
   void pauseLeavingOut(Duration leftOut);
   // Back to nothing tracked and nothing running; gives what had been tracked.
   Duration reset();

@@ -20,7 +20,7 @@ class TestTrackedTime : public QObject {
     tracked.resumeFrom(0ms);
     time.advance(90s);
     QCOMPARE(tracked.elapsed(), 90s);
-    tracked.pause();
+    tracked.pauseLeavingOut(0ms);
     QVERIFY(!tracked.isRunning());
     time.advance(10min);  // a break
     QCOMPARE(tracked.elapsed(), 90s);
