@@ -3,6 +3,7 @@
 // GNOME's settings naming a PAC file that libproxy runs. Each way is measured in a process of its own, since libproxy
 // reads the desktop's settings once a run.
 #include "figure.h"
+#include "isolated_environment.h"
 #include "proxy_script_engine.h"
 #include "shell/system_proxy.h"
 
@@ -66,17 +67,13 @@ int main(int argc, char** argv) {
   keyfile.write("[system/proxy]\nmode='auto'\nautoconfig-url='file://" + pac.toUtf8() + "'\n");
   keyfile.close();
 
-  QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY",
-                           "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION"}) {
-    bare.remove(QLatin1String(name));
-  }
+  // No desktop's proxy settings: none of the developer's own reach the floor.
+  const QProcessEnvironment bare = vantrel::test::isolatedEnvironment(folder.path());
   QProcessEnvironment variable = bare;
   variable.insert(QStringLiteral("https_proxy"), QStringLiteral("http://proxy.example:3128"));
   QProcessEnvironment gnome = bare;
   gnome.insert(QStringLiteral("DESKTOP_SESSION"), QStringLiteral("gnome"));
   gnome.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-  gnome.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
 
   const std::vector<Way> ways = {{"no proxy settings", bare}, {"https_proxy", variable}, {"GNOME's PAC file", gnome}};
   std::vector<std::vector<double>> firsts(ways.size()), eaches(ways.size());

@@ -1,6 +1,7 @@
 #include "mock_logind.h"
 
 #include "ends_with_the_test.h"
+#include "isolated_environment.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -24,7 +25,8 @@ constexpr int kMostInhibitors = 64;
 MockLogind::MockLogind(const QString& busAddress, const QString& templateName)
     : m_connectionName(QStringLiteral("mock logind %1").arg(quintptr(this))),
       m_bus(QDBusConnection::connectToBus(busAddress, m_connectionName)) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // Nothing of the developer's session: only the test's own system bus.
+  QProcessEnvironment environment = isolatedEnvironment(m_home.path());
   environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
   m_process.setProcessEnvironment(environment);
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantList>
 
 namespace vantrel::test {
@@ -43,6 +44,7 @@ class MockLogind {
   QStringList inhibitors();
 
  private:
+  QTemporaryDir m_home;
   QProcess m_process;
   QString m_connectionName;
   QDBusConnection m_bus;

@@ -4,6 +4,7 @@
 // tells which one is chosen. The whole way from sign-in to a submitted timesheet is walked through the tree alone:
 // every control found by its name and role and pressed through its Action interface, no pointer involved.
 #include "desktop_run.h"
+#include "isolated_environment.h"
 #include "service_paths.h"
 
 #include <QDBusConnection>
@@ -286,7 +287,7 @@ class TestAccessibilityTree : public DesktopSuite {
 
     QStringList mine;
     QStringList theirs;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = isolatedEnvironment(home.path());
     // The accessibility bus itself, as a screen reader is given it; no session bus to ask it of.
     environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), stage().bus.accessibilityAddress());
     // The same tree twice in a row: the screen at rest.
