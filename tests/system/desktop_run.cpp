@@ -12,16 +12,12 @@
 
 namespace vantrel::test {
 
-namespace {
-
 QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home, const QProcessEnvironment& variables) {
   QProcessEnvironment environment = stage.x.programEnvironment(home);
   stage.bus.addTo(environment);
   environment.insert(variables);
   return environment;
 }
-
-}  // namespace
 
 DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix,
                                const QProcessEnvironment& variables)

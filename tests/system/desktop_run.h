@@ -50,6 +50,10 @@ struct DesktopStage {
   AccessibleTree tree{bus.accessibilityAddress()};
 };
 
+// What a program started on the stage's desktop is given: its X server, its buses, `home`, and `variables` over them.
+QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home,
+                               const QProcessEnvironment& variables = {});
+
 // One run of vantrel_desktop in an X session, in the home folder it is given: two runs given one home are two starts
 // by one user. What it prints goes to a file outside that folder: the test does not run an event loop that would
 // drain a pipe, and a full pipe would stop the program at its next log line.

@@ -26,12 +26,6 @@ QStringList startedAtSignIn(const QString& serviceOrigin) {
 class TestAutostart : public DesktopSuite {
   Q_OBJECT
 
-  QProcessEnvironment onTheStage(const QString& home) {
-    QProcessEnvironment environment = stage().x.programEnvironment(home);
-    stage().bus.addTo(environment);
-    return environment;
-  }
-
   // The program's docked icon, or its open menu, by size: a window of its own at most 64 px high, or taller.
   std::optional<QString> programWindow(bool menu) {
     for (const QString& id : stage().x.visibleWindowsOfClass("Vantrel")) {
@@ -80,7 +74,7 @@ class TestAutostart : public DesktopSuite {
  private slots:
   void openingFromTheTrayShowsTheWindow() {
     QTemporaryDir home;
-    DesktopProgram program(onTheStage(home.path()), startedAtSignIn(stage().service.origin()));
+    DesktopProgram program(onTheStage(stage(), home.path()), startedAtSignIn(stage().service.origin()));
     std::optional<QString> icon;
     QVERIFY(openedToTheTray(icon));
 
@@ -98,7 +92,7 @@ class TestAutostart : public DesktopSuite {
 
   void aSecondStartShowsTheHiddenWindow() {
     QTemporaryDir home;
-    DesktopProgram first(onTheStage(home.path()), startedAtSignIn(stage().service.origin()));
+    DesktopProgram first(onTheStage(stage(), home.path()), startedAtSignIn(stage().service.origin()));
     std::optional<QString> icon;
     QVERIFY(openedToTheTray(icon));
 
