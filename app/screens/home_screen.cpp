@@ -41,8 +41,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace vantrel {
 namespace {
 
