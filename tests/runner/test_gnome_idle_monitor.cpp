@@ -106,6 +106,8 @@ class TestGnomeIdleMonitor : public QObject {
     QTRY_COMPARE(m_standIn.asked, 3);
     QTest::qWait(50);
     QVERIFY(!monitor->takeWasActive());
+    // That take asked again; its question must reach the stand-in here, not count as the next row's first.
+    QTRY_COMPARE(m_standIn.asked, 4);
   }
 };
 
