@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
@@ -9,7 +11,8 @@ class QtTimerHandle final : public TimerHandle {
  public:
   QtTimerHandle(Timers::Duration delay, bool repeat, std::function<void()> onFire) {
     m_timer.setSingleShot(!repeat);
-    m_timer.setInterval(delay);
+    // A deadline already passed is due now: QTimer would refuse a negative interval and never fire.
+    m_timer.setInterval(std::max(delay, Timers::Duration(0)));
     QObject::connect(&m_timer, &QTimer::timeout, std::move(onFire));
     m_timer.start();
   }

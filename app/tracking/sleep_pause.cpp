@@ -29,6 +29,12 @@ SleepPause::SleepPause(SystemSleep& sleep, TrackerProvider& tracker, const Clock
 }
 
 QCoro::Task<> SleepPause::holdSleep() {
+  // A program frozen before it heard the announcement (nothing held the sleep back) hears it on waking: the sleep is
+  // over already, and is found as one nobody announced.
+  if (m_tracker.status() == TimerStatus::active && pauseForSleepFound()) {
+    m_sleep.ready();
+    co_return;
+  }
   const QPointer<SleepPause> self(this);
   m_announcedAt = m_clock.sleptNow();
   // The machine is awake until it is let go: the steady reading measures the bound.
@@ -50,7 +56,7 @@ QCoro::Task<> SleepPause::holdSleep() {
 
 QCoro::Task<> SleepPause::pauseBeforeSleep() {
   const QPointer<SleepPause> self(this);
-  co_await m_tracker.pauseForSleep(Duration(0));
+  co_await m_tracker.pause();
   if (!self) co_return;
   m_pausing = false;
   emit pauseDone();
@@ -76,15 +82,20 @@ void SleepPause::onTrackerChanged() {
     m_runningSleptReading.reset();
     return;
   }
+  pauseForSleepFound();
+}
+
+bool SleepPause::pauseForSleepFound() {
   const Duration reading = m_clock.sleptNow();
   const std::optional<Duration> before = std::exchange(m_runningSleptReading, reading);
-  if (!before || reading - *before < kLeastSleep) return;
+  if (!before || reading - *before < kLeastSleep) return false;
   // Slept while running, with nothing announced or nothing held back: the sleep is taken out of the running stretch.
   const Duration slept = reading - *before;
   log(kTag, u"the machine slept for " % QString::number(slept.count() / 1000) % u" s while a session ran: paused");
   m_pausedForSleep = true;
-  startDetached(m_tracker.pauseForSleep(slept), kTag);
+  startDetached(m_tracker.pause(slept), kTag);
   setSlept(slept);
+  return true;
 }
 
 void SleepPause::setSlept(std::optional<Duration> slept) {

@@ -46,6 +46,9 @@ class SleepPause : public QObject {
   QCoro::Task<> pauseBeforeSleep();
   void onWoke();
   void onTrackerChanged();
+  // While a session runs: pauses it, the sleep left out, when the sleep reading rose by a sleep since the session's
+  // last change. Whether it did.
+  bool pauseForSleepFound();
   void setSlept(std::optional<Duration> slept);
 
   SystemSleep& m_sleep;

@@ -132,33 +132,20 @@ TrackerProvider::StartResult TrackerProvider::startFailed(const StepFailure& fai
   return StartResult::Failed;
 }
 
-QCoro::Task<> TrackerProvider::pause() {
+QCoro::Task<> TrackerProvider::pause(Duration sleptUnseen) {
   if (m_status != TimerStatus::active) co_return;
-  enterPause(Duration(0));
-  saveLiveSession();
+  stopRunningStretch();
+  m_tracked.pauseLeavingOut(sleptUnseen);
+  m_status = TimerStatus::paused;
+  ++m_transitions;
   notifyChanged();
-  co_await tellPaused();
-}
-
-QCoro::Task<> TrackerProvider::pauseForSleep(Duration slept) {
-  if (m_status != TimerStatus::active) co_return;
-  enterPause(slept);
-  notifyChanged();
+  // The service is asked first, so that it hears of the pause before a resume or an end made while the record is
+  // being written; requests go out in the order they were made.
+  QCoro::Task<Outcome<void>> telling = attempt(m_deps.trackingApi.pause());
   const QPointer<TrackerProvider> self(this);
   if (std::optional<LiveSession> live = liveSession()) co_await m_sessionStorage.save(std::move(*live));
   if (!self) co_return;
-  co_await tellPaused();
-}
-
-void TrackerProvider::enterPause(Duration leftOut) {
-  stopRunningStretch();
-  m_tracked.pauseLeavingOut(leftOut);
-  m_status = TimerStatus::paused;
-  ++m_transitions;
-}
-
-QCoro::Task<> TrackerProvider::tellPaused() {
-  const auto sent = co_await attempt(m_deps.trackingApi.pause());
+  const auto sent = co_await std::move(telling);
   if (!sent) logFailure(QStringLiteral("pause tracking failed: "), sent);
 }
 

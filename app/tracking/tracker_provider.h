@@ -81,10 +81,10 @@ class TrackerProvider : public StateHolder {
   bool isTicking() const { return m_ticker != nullptr; }
 
   QCoro::Task<StartResult> start();
-  QCoro::Task<> pause();
-  // A pause for the machine's sleep: as pause(), with the running stretch's last `slept` left out (a sleep found only
-  // after it), and the live record on disk before the service is told. Nothing unless a session is active.
-  QCoro::Task<> pauseForSleep(Duration slept);
+  // Nothing unless a session is active. The running stretch ends without its last `sleptUnseen` (a sleep of the
+  // machine found only after it; none for the user's pause). Done once the live record is on disk and the service
+  // has answered, or failed to.
+  QCoro::Task<> pause(Duration sleptUnseen = Duration(0));
   QCoro::Task<> resume();
   QCoro::Task<> end();
   // Reopens the session that just ended, locally: its time log stays the one that was stopped.
@@ -136,9 +136,6 @@ class TrackerProvider : public StateHolder {
   // Part of every transition that the next start would need to take the session over after a restart.
   void saveLiveSession();
   std::optional<LiveSession> liveSession() const;
-  // The local half of a pause: the running stretch ends, without its last `leftOut`.
-  void enterPause(Duration leftOut);
-  QCoro::Task<> tellPaused();
   QCoro::Task<> purgeScreenshotFolder();
   // False, with the reason as the error, while the banner's answer cannot be given.
   bool mayAnswerUnended();

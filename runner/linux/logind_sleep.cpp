@@ -3,7 +3,6 @@
 #include "core/logger.h"
 
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 
 namespace vantrel {
 namespace {
@@ -60,6 +59,9 @@ void LogindSleep::takeLock() {
       log(kTag, u"logind's answer to the sleep delay is not a lock (" % reply.signature() % u"): ignored");
       return;
     }
+    // Come while a sleep it can no longer hold is under way, it would only keep the machine up to logind's bound;
+    // the next is taken on waking.
+    if (m_sleep == Sleep::LetGo) return;
     m_lock = lock;
   });
 }
@@ -71,14 +73,19 @@ void LogindSleep::onPrepareForSleep(const QDBusMessage& signal) {
     return;
   }
   if (arguments.first().toBool()) {
+    m_sleep = Sleep::Announced;
     emit aboutToSleep();
   } else {
+    m_sleep = Sleep::None;
     emit woke();
     takeLock();
   }
 }
 
 void LogindSleep::ready() {
+  // A ready that comes after the wake would let go of the lock taken for the next sleep.
+  if (m_sleep != Sleep::Announced) return;
+  m_sleep = Sleep::LetGo;
   // Closing the last copy of the descriptor is what lets the sleep go on.
   m_lock = QDBusUnixFileDescriptor();
 }

@@ -35,6 +35,8 @@ class LogindSleep final : public SystemSleep {
   // Invalid while no lock is held.
   QDBusUnixFileDescriptor m_lock;
   bool m_asking = false;
+  enum class Sleep { None, Announced, LetGo };
+  Sleep m_sleep = Sleep::None;
 };
 
 }  // namespace vantrel

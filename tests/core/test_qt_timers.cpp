@@ -78,18 +78,22 @@ class TestQtTimers : public QObject {
   }
 
   void aSingleShotFiresOnce_data() {
+    QTest::addColumn<Timers::Duration>("delay");
     QTest::addColumn<bool>("dropped");
     QTest::addColumn<int>("expected");
-    QTest::newRow("kept") << false << 1;
-    QTest::newRow("handle dropped before it is due") << true << 0;
+    QTest::newRow("kept") << kTick << false << 1;
+    QTest::newRow("handle dropped before it is due") << kTick << true << 0;
+    // A deadline reckoned from a bound that has passed already: due at once, not never.
+    QTest::newRow("due in the past") << -kTick << false << 1;
   }
 
   void aSingleShotFiresOnce() {
+    QFETCH(Timers::Duration, delay);
     QFETCH(bool, dropped);
     QFETCH(int, expected);
     QtTimers timers;
     int fired = 0;
-    auto once = timers.singleShot(kTick, [&fired] { ++fired; });
+    auto once = timers.singleShot(delay, [&fired] { ++fired; });
     if (dropped) once.reset();
 
     QVERIFY(letTimeGoBy(timers, 4 * kTick));

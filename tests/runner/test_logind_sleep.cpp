@@ -39,6 +39,13 @@ class TestLogindSleep : public QObject {
   // logind as dbusmock plays it: its template, or (`template` empty) a bare object with no method yet.
   bool startLogind(const QString& templateName) { return m_logind.emplace(m_address, templateName).isRunning(); }
 
+  // The port asks for its lock after it subscribed to PrepareForSleep, on the same connection: once logind lists the
+  // lock, the bus has the subscription too, and a signal sent now reaches the port. (The signal comes over logind's
+  // own connection, which keeps no order with the port's.)
+  bool followsLogind() {
+    return QTest::qWaitFor([this] { return m_logind->inhibitors() == QStringList{"Vantrel:sleep:delay"}; }, kWait);
+  }
+
  private slots:
   void init() {
     m_address = startSessionBusDaemon(m_bus, m_folder.path(), u"unix:path=" + m_folder.filePath(QStringLiteral("bus")));
@@ -69,6 +76,11 @@ class TestLogindSleep : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(woke.count(), 1, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(m_logind->inhibitors(), held, kWait);
     QCOMPARE(aboutToSleep.count(), 1);
+
+    // A ready that comes only after the wake leaves the lock for the next sleep alone.
+    sleep.ready();
+    QTest::qWait(300);
+    QCOMPARE(m_logind->inhibitors(), held);
   }
 
   void aPrepareForSleepFromAnotherPeerIsIgnored() {
@@ -76,6 +88,7 @@ class TestLogindSleep : public QObject {
     LogindSleep sleep(connect(QStringLiteral("app")));
     QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
     QSignalSpy woke(&sleep, &SystemSleep::woke);
+    QVERIFY(followsLogind());
     QDBusConnection spoofer = connect(QStringLiteral("spoofer"));
     QDBusMessage fake = QDBusMessage::createSignal(kPath, kManager, QStringLiteral("PrepareForSleep"));
     fake << true;
@@ -126,6 +139,7 @@ class TestLogindSleep : public QObject {
     LogCapture logs;
     LogindSleep sleep(connect(QStringLiteral("app")));
     QSignalSpy aboutToSleep(&sleep, &SystemSleep::aboutToSleep);
+    QVERIFY(followsLogind());
     QVERIFY(m_logind
                 ->callMock(QStringLiteral("EmitSignal"), {kManager, QStringLiteral("PrepareForSleep"),
                                                           QStringLiteral("s"), QVariantList{QStringLiteral("yes")}})

@@ -194,6 +194,32 @@ class TestSleepPause : public DevServiceSuite {
     QTRY_COMPARE_WITH_TIMEOUT(liveRecordOnDisk()[QStringLiteral("elapsedSeconds")].toInt(), 11, kWait);
   }
 
+  // A program frozen before it heard the announcement (nothing held the sleep back) hears it on waking, before any
+  // tick: the sleep is over, and is left out as one nobody announced.
+  void aSleepAnnouncedOnlyOnWakingIsLeftOut() {
+    startSession(10s);
+    time().sleepMachine(7h);
+    sleep().announce();
+    sleep().wake();
+    QVERIFY(sleep().isReleased());
+    QCOMPARE(tracker().status(), TimerStatus::paused);
+    QCOMPARE(sleepPause().slept(), std::optional(std::chrono::milliseconds(7h)));
+    time().advance(5s);
+    QCOMPARE(tracker().elapsed(), 10s);
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), QStringList({"start", "pause"}), kWait);
+  }
+
+  // The service hears of the pause before the resume the user makes while the pause's record is being written.
+  void aResumeRightAfterTheSleepReachesTheServiceAfterThePause() {
+    startSession(10s);
+    time().sleepMachine(1h);
+    time().advance(1s);  // the first tick after it
+    QCOMPARE(tracker().status(), TimerStatus::paused);
+    awaitTask(tracker().resume());
+    QCOMPARE(tracker().status(), TimerStatus::active);
+    QTRY_COMPARE_WITH_TIMEOUT(service().sessionCalls(), QStringList({"start", "pause", "resume"}), kWait);
+  }
+
   void sleepingAgainBeforeResumingAddsUp() {
     startSession(20s);
     sleep().announce();
