@@ -102,11 +102,11 @@ QCoro::Task<HttpResponse> HttpTransport::send(ApiRequest request, std::optional<
     std::optional<HttpClientError> refused;
     try {
       HttpResponse response = co_await sendOnce(request, timeout);
-      m_proxySignIn.requestCameBack();
+      m_proxySignIn.requestCameBack(sentWith);
       co_return response;
     } catch (const HttpClientError& error) {
       if (error.kind() != HttpClientError::Kind::ProxyLoginRequired || !error.proxy()) {
-        m_proxySignIn.requestCameBack();
+        m_proxySignIn.requestCameBack(sentWith);
         throw;
       }
       refused = error;

@@ -10,6 +10,8 @@
 #include <QNetworkProxy>
 #include <QPointer>
 
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace vantrel {
@@ -97,14 +99,14 @@ QCoro::Task<bool> ProxySignIn::waitForLogin(QString proxy, quint64 sentWith) {
   co_return self && self->m_loginsGiven != asked;
 }
 
-void ProxySignIn::requestCameBack() {
-  if (!m_trying) return;
+void ProxySignIn::requestCameBack(quint64 sentWith) {
+  if (!m_trying || sentWith != m_loginsGiven) return;
   m_trying = false;
   notifyChanged();
 }
 
 void ProxySignIn::forgetLogin() {
-  requestCameBack();
+  if (std::exchange(m_trying, false)) notifyChanged();
   if (!m_login) return;
   m_login.reset();
   ++m_loginsGiven;

@@ -62,8 +62,9 @@ class ProxySignIn : public StateHolder {
   // After `proxy` refused a request sent at loginsGiven() `sentWith`: true once there is a login for that proxy the
   // request has not been sent with (send it again), false when the user declined.
   QCoro::Task<bool> waitForLogin(QString proxy, quint64 sentWith);
-  // A request came back with something other than the proxy's refusal: the login given is taken.
-  void requestCameBack();
+  // A request sent at loginsGiven() `sentWith` came back with something other than the proxy's refusal: when that is
+  // the login just given, it is taken. One sent before it says nothing of it.
+  void requestCameBack(quint64 sentWith);
   // At sign-out: the login in hand goes, and what the network cached of it.
   void forgetLogin();
 

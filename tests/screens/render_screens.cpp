@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
       }
       s.cleanup = [&proxy] {
         proxy.decline();
-        proxy.requestCameBack();
+        proxy.requestCameBack(proxy.loginsGiven());
       };
     };
   };

@@ -87,7 +87,10 @@ class TestProxySignInSheet : public QObject {
     QVERIFY(window.sheet()->isVisible());
     QVERIFY(window.find<AppButton>("proxySignInButton")->isLoading());
     QVERIFY(!user->isEnabled() && !password->isEnabled());
-    window.proxy().requestCameBack();
+    // A request sent before the login says nothing of it.
+    window.proxy().requestCameBack(window.proxy().loginsGiven() - 1);
+    QVERIFY(window.sheet()->isVisible());
+    window.proxy().requestCameBack(window.proxy().loginsGiven());
     QVERIFY(!window.sheet()->isVisible());
     QVERIFY(window.root.navigator().isEnabled());
     QCOMPARE(topName(window.root.navigator()), screenBelow);
@@ -141,7 +144,7 @@ class TestProxySignInSheet : public QObject {
     QVERIFY(awaitTask(again));
     QVERIFY(awaitTask(joining));
     QCOMPARE(window.proxy().question(), std::nullopt);
-    window.proxy().requestCameBack();
+    window.proxy().requestCameBack(window.proxy().loginsGiven());
   }
 };
 
