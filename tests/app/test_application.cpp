@@ -18,6 +18,7 @@
 #include "screens/startup_screen.h"
 #include "screens/widgets/message_bar.h"
 #include "screens/widgets/navigator.h"
+#include "screens/widgets/screen.h"
 #include "shell/package_info.h"
 #include "tracking/sync_manager.h"
 #include "virtual_time.h"
@@ -174,7 +175,9 @@ class TestApplication : public QObject {
     harness.mainWindow.resize(360, 600);
     harness.mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&harness.mainWindow));
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitFor([&app] { return app.rootView()->navigator().top()->hasPaintedFirstFrame(); }, 10000));
+    // What the frame queued runs before the count.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(harness.trayIcon.menus.size(), 1);
   }
 

@@ -72,6 +72,7 @@ void home(Window& w, DevService& service) {
 void tracking(Window& w, DevService& service) {
   home(w, service);
   awaitTask(w.app.context.tracker.start());
+  QVERIFY(w.app.time.waitUntilAnswered());
   w.app.time.advance(std::chrono::seconds(754));
 }
 
@@ -220,8 +221,8 @@ class TestHighDensity : public DevServiceSuite {
           return navigator.top() && navigator.top()->hasPaintedFirstFrame() && !navigator.isTransitionRunning();
         },
         kWait));
-    // Let the layouts settle what the look changed.
-    QTest::qWait(50);
+    // The layouts settle what the look changed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0;
     QCOMPARE(window.root.devicePixelRatioF(), scale);

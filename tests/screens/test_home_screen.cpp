@@ -95,13 +95,6 @@ struct Home {
     }
     return nullptr;
   }
-  // Every request holds a 10-s time-out on the fixture's time, which advancing it would run out: before moving
-  // time on, a test waits until no timer falls due in that range (the ticker's second is below it).
-  bool requestsAnswered() const {
-    return QTest::qWaitFor([this] { return app.time.pendingTimersWithin(10s) == app.time.pendingTimersWithin(2s); },
-                           kWait);
-  }
-
   // Through the drop-down, as a user picks one.
   void choose(const QString& name) {
     if (!picker()->isOpen()) tap(picker());
@@ -380,7 +373,7 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(screen->statusIndicator()->textColor(), Theme::kStatusGreen);
     QCOMPARE(screen->clock()->color(), Theme::kText);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:00:00"));
-    QVERIFY(home.requestsAnswered());
+    QVERIFY(home.app.time.waitUntilAnswered());
     home.app.time.advance(65s);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:05"));
     QVERIFY(screen->statusLine()->text().startsWith(QStringLiteral("Started at ")));
@@ -401,7 +394,7 @@ class TestHomeScreen : public DevServiceSuite {
     QCOMPARE(screen->statusLine()->text(), QStringLiteral("Timer paused"));
     QCOMPARE(screen->clock()->color(), Theme::kAmber);
     QCOMPARE(screen->screenshotPanel()->ageText(), kDash);
-    QVERIFY(home.requestsAnswered());
+    QVERIFY(home.app.time.waitUntilAnswered());
     home.app.time.advance(10min);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:05"));
     QVERIFY(!home.shows(home.actions()->pauseButton()));
@@ -412,7 +405,7 @@ class TestHomeScreen : public DevServiceSuite {
     tap(home.actions()->resumeButton());
     QCOMPARE(home.tracker().status(), TimerStatus::active);
     QCOMPARE(screen->clock()->color(), Theme::kText);
-    QVERIFY(home.requestsAnswered());
+    QVERIFY(home.app.time.waitUntilAnswered());
     home.app.time.advance(10s);
     QCOMPARE(screen->clock()->text(), QStringLiteral("00:01:15"));
     tap(home.actions()->stopButton());

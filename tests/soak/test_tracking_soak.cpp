@@ -152,10 +152,9 @@ class TestTrackingSoak : public DevServiceSuite {
 
   // --- Pacing: nothing moves virtual time while the service still takes or answers a request.
 
-  // Waits until nothing moves: no request of the app waits for its answer (each holds a 10-s time-out on the
-  // virtual clock; the ticker's second is below that range), or, while the service holds some on purpose, its journal
-  // stands still (no new request, none finishing). Only then may virtual time move on: a jump past a request still
-  // on its way would time it out.
+  // Waits until nothing moves: no request of the app waits for its answer, or, while the service holds some on
+  // purpose, its journal stands still (no new request, none finishing). Only then may virtual time move on: a jump
+  // past a request still on its way would time it out.
   void settle() {
     QElapsedTimer spent;
     spent.start();
@@ -172,14 +171,14 @@ class TestTrackingSoak : public DevServiceSuite {
     }
   }
 
-  // Timers due from 2 to 10 s ahead are the time-outs of requests on their way, but for the next sample's.
+  // The requests on their way: the next sample's timer, when it falls due in their time-outs' range, is none.
   int requestsInFlight() {
-    int timers = time().pendingTimersWithin(10s) - time().pendingTimersWithin(2s);
+    int requests = time().requestsInFlight();
     if (m_running) {
       const auto toSample = kInterval - (time().steadyNow() - m_stretchStart) % kInterval;
-      if (toSample > 2s && toSample <= 10s) --timers;
+      if (toSample > 2s && toSample <= 10s) --requests;
     }
-    return timers;
+    return requests;
   }
 
   void journalStandsStill() {

@@ -1,5 +1,7 @@
 #include "virtual_time.h"
 
+#include <QTest>
+
 namespace vantrel::test {
 
 struct VirtualTime::Entry {
@@ -43,6 +45,15 @@ std::optional<Timers::Duration> VirtualTime::nextDue() const {
     if (!entry->cancelled) return Duration(due.first - m_steadyMs);
   }
   return std::nullopt;
+}
+
+int VirtualTime::requestsInFlight() const {
+  using namespace std::chrono_literals;
+  return pendingTimersWithin(10s) - pendingTimersWithin(2s);
+}
+
+bool VirtualTime::waitUntilAnswered(int timeoutMs) const {
+  return QTest::qWaitFor([this] { return requestsInFlight() == 0; }, timeoutMs);
 }
 
 void VirtualTime::advance(Duration by) {

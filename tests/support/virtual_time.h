@@ -38,6 +38,14 @@ class VirtualTime final : public Clock, public Timers {
   // the code under test has set the timer it expects before moving time on.
   std::optional<Duration> nextDue() const;
 
+  // The app's requests still waiting for their answer. It relies on each request holding a 10-s time-out on these
+  // timers while the app's own timers that run meanwhile fall due within 2 s (the ticker's second) or past 10 s: a
+  // timer due from 2 to 10 s ahead is a request's time-out.
+  int requestsInFlight() const;
+  // Waits, up to `timeoutMs` of real time, until no request is in flight; whether none is. A test calls it before a
+  // jump of time: one past a request that merely had no moment to be answered would time it out and send it again.
+  bool waitUntilAnswered(int timeoutMs = 10000) const;
+
  private:
   struct Entry;
   class Handle;

@@ -73,15 +73,9 @@ class TestCaptureSchedule : public DevServiceSuite {
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 1, 10000);
   }
 
-  // Waits until every request sent has its answer: each holds a 10-s time-out on the virtual clock, and a jump past
-  // a request still on its way would time it out and send it again. The ticker's second is below that range.
-  void waitUntilAnswered() {
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->time.pendingTimersWithin(10s) == m_app->time.pendingTimersWithin(2s), 10000);
-  }
-
   // Moves time on and waits until the ticks it started have captured.
   void advanceTo(std::chrono::seconds step, int capturesThen) {
-    waitUntilAnswered();
+    QVERIFY(m_app->time.waitUntilAnswered());
     m_app->time.advance(step);
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), capturesThen, 10000);
   }
@@ -419,7 +413,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     QVERIFY(service().clearScripts());
     awaitTask(tracker().start());
     QTRY_COMPARE_WITH_TIMEOUT(m_native->captureCount(), 3, 10000);
-    waitUntilAnswered();
+    QVERIFY(m_app->time.waitUntilAnswered());
     // The service's figures, not the kept value: that is empty for a moment between one monitor's file and the next.
     const auto taken = [this](const char* what) {
       qsizetype count = 0;
@@ -491,7 +485,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     LogCapture logs;
     advanceTo(600s, 2);
     QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("upload screenshot failed: ")), 10000);
-    waitUntilAnswered();
+    QVERIFY(m_app->time.waitUntilAnswered());
     QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending(), 10000);
     QVERIFY(!m_app->storage.getString(QStringLiteral("pending_samples")));
     QVERIFY(!outbox().holdup());
@@ -518,7 +512,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     QCOMPARE(m_app->context.recordingLimits.find(refused)->notice, QStringLiteral("no X11 display"));
     QCOMPARE(tracker().status(), TimerStatus::active);  // the time is still tracked
     advanceTo(600s, 2);
-    waitUntilAnswered();
+    QVERIFY(m_app->time.waitUntilAnswered());
     // No window claims an idle user when nothing could be counted.
     QTRY_VERIFY_WITH_TIMEOUT(!outbox().isSending() && outbox().waitingSamples() == 0, 10000);
     QCOMPARE(activityRequests(), input ? 0 : 2);
@@ -546,7 +540,7 @@ class TestCaptureSchedule : public DevServiceSuite {
     startSession();
     QVERIFY(!tracker().timeLogId());
     advanceTo(600s, 2);
-    waitUntilAnswered();
+    QVERIFY(m_app->time.waitUntilAnswered());
     QCOMPARE(int(sampler().screenshots().size()), 4);  // still taken and listed
     QCOMPARE(activityRequests(), 0);
     QCOMPARE(uploads(), 0);

@@ -76,8 +76,7 @@ class TestTrackerProvider : public DevServiceSuite {
   // once would run out the time-outs of requests that merely had no moment to be answered.
   void advanceAnswered(std::chrono::seconds by) {
     for (auto step = 0s; step < by; step += 1s) {
-      QTRY_VERIFY_WITH_TIMEOUT(m_app->time.pendingTimersWithin(10s) == m_app->time.pendingTimersWithin(2s), 10000);
-      if (QTest::currentTestFailed()) return;
+      QVERIFY(m_app->time.waitUntilAnswered());
       m_app->time.advance(1s);
     }
   }
