@@ -16,8 +16,7 @@ namespace vantrel {
 
 namespace {
 
-// Bounds for folders that anyone may fill: entries are small text files, a few hundred of them on a desktop.
-constexpr qsizetype kMaxEntryBytes = 64 * 1024;
+// Bounds for folders that anyone may fill: a few hundred entries on a desktop.
 constexpr int kMaxDepth = 4;
 constexpr int kMaxFiles = 8192;
 
@@ -48,28 +47,6 @@ QByteArray canonicalPath(const QByteArray& path) {
 bool isExecutableFile(const QByteArray& path) {
   struct stat info {};
   return stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && access(path.constData(), X_OK) == 0;
-}
-
-// At most kMaxEntryBytes of a regular file; nothing for anything else (a FIFO must not block us, a device or a
-// huge file must not be read).
-std::optional<QByteArray> readSmallFile(int folder, const QByteArray& fileName) {
-  const int fd = openat(folder, fileName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::optional<QByteArray> text;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxEntryBytes) {
-    QByteArray buffer(kMaxEntryBytes + 1, Qt::Uninitialized);
-    qsizetype length = 0;
-    while (length < buffer.size()) {
-      const ssize_t got = read(fd, buffer.data() + length, size_t(buffer.size() - length));
-      if (got <= 0) break;
-      length += got;
-    }
-    // A file that grew past the bound while we read is as unwelcome as one that was already too big.
-    if (length <= kMaxEntryBytes) text = buffer.left(length);
-  }
-  close(fd);
-  return text;
 }
 
 }  // namespace
@@ -175,9 +152,7 @@ void DesktopEntryIndex::scanFolder(const QByteArray& path, const QByteArray& idP
 
 void DesktopEntryIndex::readEntry(int folder, const QByteArray& fileName, const QByteArray& entryId) {
   if (m_entryIds.count(entryId)) return;
-  const std::optional<QByteArray> text = readSmallFile(folder, fileName);
-  if (!text) return;
-  const std::optional<DesktopEntry> entry = DesktopEntry::parse(*text);
+  const std::optional<DesktopEntry> entry = DesktopEntry::read(folder, fileName, DesktopEntry::Links::Follow);
   if (!entry) return;
   // A readable entry takes its id even when it is hidden or no application: that is how a user's own entry
   // removes a system one.

@@ -1,11 +1,10 @@
 #include "xdg_autostart_entry.h"
 
-#include <QByteArray>
+#include "desktop_entry.h"
+
 #include <QDir>
-#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QtConcurrent>
 
@@ -23,50 +22,42 @@
 namespace vantrel {
 namespace {
 
-const QString kGroup = QStringLiteral("[Desktop Entry]");
-
-// The program's path as the first argument of an Exec line. Quoted, so that spaces and the other characters the
-// rules reserve stay in it; inside the quotes `"`, `` ` ``, `$` and `\` take a backslash; a literal `%` is doubled
-// (a single one would begin a field code). The value is then a string like any other, where a backslash is written
-// twice: a backslash in the path becomes four. None for a path with a control character, which no Exec line holds.
-std::optional<QString> execArgument(const QString& program) {
-  QString quoted = QStringLiteral("\"");
+// The Exec value that starts the program with the flag, as the desktop reads it once the string's own escapes are
+// undone. The path is quoted, so that spaces and the other characters the rules reserve stay in it; inside the quotes
+// `"`, `` ` ``, `$` and `\` take a backslash; a literal `%` is doubled (a single one would begin a field code). None
+// for a path with a control character, which no Exec line holds.
+std::optional<QString> execLine(const QString& program) {
+  QString line = QStringLiteral("\"");
   for (const QChar c : program) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) return std::nullopt;
-    if (c == u'"' || c == u'`' || c == u'$') {
-      quoted += u"\\\\";
-    } else if (c == u'\\') {
-      quoted += u"\\\\\\\\";
-      continue;
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+      line += u'\\';
     } else if (c == u'%') {
-      quoted += u'%';
+      line += u'%';
     }
-    quoted += c;
+    line += c;
   }
-  return quoted + u'"';
+  return line + u"\" " + QLatin1String(LoginStart::kFlag);
 }
 
-// A plain string value: only the backslash needs escaping, the path holding no control character.
+// A plain string value: only the backslash needs escaping, the text holding no control character.
 QString stringValue(const QString& text) {
   QString escaped = text;
   return escaped.replace(u'\\', QLatin1String("\\\\"));
 }
 
-QString execLine(const QString& program) {
-  return *execArgument(program) + u' ' + QLatin1String(LoginStart::kFlag);
-}
-
 std::optional<QByteArray> contentsFor(const QString& program) {
-  if (!QDir::isAbsolutePath(program) || !execArgument(program)) return std::nullopt;
+  const std::optional<QString> exec = execLine(program);
+  if (!QDir::isAbsolutePath(program) || !exec) return std::nullopt;
   const QStringList lines{
-      kGroup,
+      QStringLiteral("[Desktop Entry]"),
       QStringLiteral("Type=Application"),
       QStringLiteral("Name=Vantrel"),
       QStringLiteral("Comment=Starts Vantrel in the tray when you sign in"),
       QStringLiteral("Icon=com.vantrel.Desktop"),
       // Once the program is gone from there, the desktop skips the entry instead of failing to start it.
       u"TryExec=" + stringValue(program),
-      u"Exec=" + execLine(program),
+      u"Exec=" + stringValue(*exec),
       QStringLiteral("Terminal=false"),
       QStringLiteral("X-GNOME-Autostart-enabled=true"),
   };
@@ -85,69 +76,16 @@ Found whatIsAt(const QString& path) {
   return S_ISREG(status.st_mode) ? Found::RegularFile : Found::Other;
 }
 
-// The file's bytes when it is a regular file (not through a link) of at most kMaxBytes. Opened without waiting, so
-// that a pipe put in its place cannot hold the reader up.
-std::optional<QByteArray> readBounded(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  QByteArray bytes;
-  struct stat status {};
-  bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= XdgAutostartEntry::kMaxBytes;
-  while (whole) {
-    char chunk[4096];
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      whole = got == 0;
-      break;
-    }
-    bytes.append(chunk, qsizetype(got));
-    whole = bytes.size() <= XdgAutostartEntry::kMaxBytes;
-  }
-  ::close(fd);
-  if (!whole) return std::nullopt;
-  return bytes;
-}
-
-// The keys of the entry's group as written; none when the text is no desktop entry, or names a key twice.
-std::optional<QHash<QString, QString>> entryKeys(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8(bytes);
-  if (utf8.hasError()) return std::nullopt;
-  QHash<QString, QString> keys;
-  bool inEntry = false;
-  bool seenGroup = false;
-  for (const QString& rawLine : text.split(u'\n')) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    if (line.startsWith(u'[')) {
-      // The entry's group comes first; later groups (actions) say nothing about starting.
-      inEntry = !seenGroup && line == kGroup;
-      if (!inEntry && !seenGroup) return std::nullopt;
-      seenGroup = true;
-      continue;
-    }
-    if (!inEntry) continue;
-    const qsizetype equals = line.indexOf(u'=');
-    if (equals <= 0) return std::nullopt;
-    const QString key = line.left(equals).trimmed();
-    if (keys.contains(key)) return std::nullopt;
-    keys.insert(key, line.mid(equals + 1).trimmed());
-  }
-  if (!seenGroup) return std::nullopt;
-  return keys;
-}
-
 // Whether the file at the path is an entry that starts this program at sign-in.
 bool startsProgram(const QString& path, const QString& program) {
-  if (!execArgument(program)) return false;
-  const std::optional<QByteArray> bytes = readBounded(path);
-  if (!bytes) return false;
-  const std::optional<QHash<QString, QString>> keys = entryKeys(*bytes);
-  if (!keys) return false;
-  return keys->value(QStringLiteral("Type")) == u"Application" &&
-         keys->value(QStringLiteral("Exec")) == execLine(program) && keys->value(QStringLiteral("Hidden")) != u"true" &&
-         keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
+  const std::optional<QString> exec = execLine(program);
+  if (!exec) return false;
+  // A link is never read through: what it names is not the file this program writes.
+  const std::optional<DesktopEntry> entry =
+      DesktopEntry::read(AT_FDCWD, QFile::encodeName(path), DesktopEntry::Links::Refuse);
+  // A desktop that reads some other Exec or group than this one might start another program.
+  return entry && entry->isStrict() && entry->isApplication() && !entry->isAutostartDisabled() &&
+         entry->exec() == exec->toUtf8();
 }
 
 // Each returns why it failed, for the user; empty when done. They run on a worker.

@@ -16,8 +16,6 @@ namespace vantrel {
 class XdgAutostartEntry final : public LoginStart {
  public:
   static constexpr char kFileName[] = "com.vantrel.Desktop.desktop";
-  // Past this, a file is not one the app wrote, and is not read further.
-  static constexpr qint64 kMaxBytes = 64 * 1024;
 
   // `program`: the absolute path the desktop is to start.
   XdgAutostartEntry(QString folder, QString program);

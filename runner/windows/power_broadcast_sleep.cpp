@@ -8,6 +8,8 @@
 namespace vantrel {
 
 PowerBroadcastSleep::PowerBroadcastSleep(QWidget& window) : m_window(window) {
+  // Windows sends the message to windows that exist: a widget has one only once its native handle is made.
+  m_window.winId();
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

@@ -43,7 +43,7 @@ bool readValue(std::wstring& text) {
 }  // namespace
 
 std::wstring RunKeyEntry::command() const {
-  return L'"' + m_program + L"\" " + kFlag;
+  return L'"' + m_program + L"\" " + m_flag;
 }
 
 bool RunKeyEntry::isOn() const {

@@ -6,7 +6,7 @@
 namespace vantrel::win32 {
 
 // The app's value under the user's Run key, which Windows reads at sign-in: "Vantrel" in
-// HKCU\Software\Microsoft\Windows\CurrentVersion\Run, a REG_SZ holding the program's quoted path and --autostart.
+// HKCU\Software\Microsoft\Windows\CurrentVersion\Run, a REG_SZ holding the program's quoted path and a flag.
 //
 // Only a value of that name and type that starts this very program counts as on. One that starts another program (a
 // copy installed elsewhere), or of another type, or too large to be ours, is read as off, and turning off leaves it
@@ -15,12 +15,11 @@ class RunKeyEntry {
  public:
   static constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   static constexpr wchar_t kValueName[] = L"Vantrel";
-  static constexpr wchar_t kFlag[] = L"--autostart";
   // Past this, a value is not one the app wrote, and is not read.
   static constexpr std::size_t kMaxBytes = 64 * 1024;
 
-  // `program`: the full path Windows is to start.
-  explicit RunKeyEntry(std::wstring program) : m_program(std::move(program)) {}
+  // `program`: the full path Windows is to start; `flag`: what follows it, telling the program it came at sign-in.
+  RunKeyEntry(std::wstring program, std::wstring flag) : m_program(std::move(program)), m_flag(std::move(flag)) {}
 
   // What the value holds when on: the path in quotes (Windows paths hold no quote), then the flag.
   std::wstring command() const;
@@ -32,6 +31,7 @@ class RunKeyEntry {
 
  private:
   std::wstring m_program;
+  std::wstring m_flag;
 };
 
 }  // namespace vantrel::win32

@@ -5,23 +5,12 @@
 #include <QString>
 
 #include <stdexcept>
-#include <string_view>
 
 namespace vantrel {
 
-// The Run key's command carries the flag the app looks for at start.
-static_assert([] {
-  constexpr std::string_view flag = LoginStart::kFlag;
-  constexpr std::wstring_view written = win32::RunKeyEntry::kFlag;
-  if (flag.size() != written.size()) return false;
-  for (std::size_t i = 0; i < flag.size(); ++i) {
-    if (static_cast<wchar_t>(flag[i]) != written[i]) return false;
-  }
-  return true;
-}());
-
 RunKeyLoginStart::RunKeyLoginStart()
-    : m_entry(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdWString()) {}
+    : m_entry(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdWString(),
+              QString::fromLatin1(LoginStart::kFlag).toStdWString()) {}
 
 QCoro::Task<> RunKeyLoginStart::setOn(bool on) {
   const std::wstring failure = on ? m_entry.turnOn() : m_entry.turnOff();

@@ -173,6 +173,16 @@ class TestDesktopEntryIndex : public QObject {
     QVERIFY2(clock.elapsed() < 2000, "the broken files held the lookup up");
   }
 
+  // Flatpak exports each application's entry as a link into the application's own folder.
+  void readsAnEntryThroughALink() {
+    const QString installed = m_root->filePath(QStringLiteral("flatpak/app/share/tool.desktop"));
+    writeFile(installed, application("Tool", "tool"));
+    QVERIFY(QDir().mkpath(home()));
+    QVERIFY(QFile::link(installed, home() + QStringLiteral("/tool.desktop")));
+    DesktopEntryIndex index;
+    QCOMPARE(index.displayName(m_program).value_or(QString()), QStringLiteral("Tool"));
+  }
+
   void readsTheFoldersAgainWhenTheyChange() {
     DesktopEntryIndex index;
     QVERIFY(!index.displayName(m_program));

@@ -54,6 +54,8 @@ void removeValue(const wchar_t* name) {
 }
 
 constexpr wchar_t kNeighbour[] = L"SomeOtherApp";
+// The flag the program hands the entry, LoginStart's own.
+constexpr wchar_t kFlag[] = L"--autostart";
 
 class RunKey : public testing::Test {
  protected:
@@ -75,7 +77,7 @@ struct ProgramPath {
 class RunKeyFor : public RunKey, public testing::WithParamInterface<ProgramPath> {};
 
 TEST_P(RunKeyFor, StartsTheProgramByItsQuotedPathAndGoesAgain) {
-  const RunKeyEntry entry(GetParam().path);
+  const RunKeyEntry entry(GetParam().path, kFlag);
   EXPECT_FALSE(entry.isOn());
 
   ASSERT_EQ(entry.turnOn(), L"");
@@ -87,8 +89,8 @@ TEST_P(RunKeyFor, StartsTheProgramByItsQuotedPathAndGoesAgain) {
   // Windows compares paths without regard to case; another folder is another program.
   std::wstring upper = GetParam().path;
   CharUpperW(upper.data());
-  EXPECT_TRUE(RunKeyEntry(upper).isOn());
-  EXPECT_FALSE(RunKeyEntry(std::wstring(GetParam().path) + L".old").isOn());
+  EXPECT_TRUE(RunKeyEntry(upper, kFlag).isOn());
+  EXPECT_FALSE(RunKeyEntry(std::wstring(GetParam().path) + L".old", kFlag).isOn());
 
   ASSERT_EQ(entry.turnOff(), L"");
   EXPECT_FALSE(storedValue());
@@ -120,7 +122,7 @@ constexpr wchar_t kProgram[] = L"C:\\Program Files\\Vantrel\\vantrel_desktop.exe
 // Under our name but not starting this program: off, left by turning off, replaced by turning on.
 TEST_P(ForeignValue, ReadsAsOffAndIsReplacedOnlyWhenTurnedOn) {
   store(GetParam().type, GetParam().text);
-  const RunKeyEntry entry(kProgram);
+  const RunKeyEntry entry(kProgram, kFlag);
   EXPECT_FALSE(entry.isOn());
 
   ASSERT_EQ(entry.turnOff(), L"");
@@ -131,7 +133,9 @@ TEST_P(ForeignValue, ReadsAsOffAndIsReplacedOnlyWhenTurnedOn) {
 
   ASSERT_EQ(entry.turnOn(), L"");
   EXPECT_TRUE(entry.isOn());
-  EXPECT_EQ(storedValue()->type, DWORD(REG_SZ));
+  const std::optional<Stored> replaced = storedValue();
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->type, DWORD(REG_SZ));
 }
 
 const std::wstring kOurCommand = L"\"" + std::wstring(kProgram) + L"\" --autostart";
