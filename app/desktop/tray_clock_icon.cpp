@@ -55,8 +55,7 @@ class TrayClockEngine final : public QIconEngine {
   // What a panel that takes a list of images (a StatusNotifierItem host) is offered to choose from.
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (const int side : AssetPaths::trayClockSizes()) sizes.append({side, side});
-    sizes.append({48, 48});
+    for (const int side : trayClockPanelSizes()) sizes.append({side, side});
     return sizes;
   }
 
@@ -92,6 +91,10 @@ class TrayClockEngine final : public QIconEngine {
 
 QIcon trayClockIcon() {
   return QIcon(new TrayClockEngine);
+}
+
+QList<int> trayClockPanelSizes() {
+  return AssetPaths::trayClockSizes() + QList<int>{48};
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 
 namespace vantrel {
 
@@ -9,5 +10,8 @@ namespace vantrel {
 // hands stay on whole pixels at any size and device pixel ratio, and leaves the few pixels over as a clear margin
 // rather than scaling by a fraction into a blur.
 QIcon trayClockIcon();
+
+// The sizes, in pixels, it offers a panel that picks from a list: the drawings' own, and 48 px for a large panel.
+QList<int> trayClockPanelSizes();
 
 }  // namespace vantrel

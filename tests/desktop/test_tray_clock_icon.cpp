@@ -61,7 +61,7 @@ class TestTrayClockIcon : public QObject {
   void sharpAtEverySizeAndRatio_data() {
     QTest::addColumn<int>("side");
     QTest::addColumn<qreal>("ratio");
-    for (const int side : {16, 22, 24, 32, 48}) {
+    for (const int side : vantrel::trayClockPanelSizes()) {
       for (const qreal ratio : {1.0, 1.5, 2.0}) QTest::addRow("%d px at %g", side, ratio) << side << ratio;
     }
   }
@@ -99,7 +99,7 @@ class TestTrayClockIcon : public QObject {
 
   void offersEveryPanelSize() {
     const QList<QSize> sizes = trayClockIcon().availableSizes();
-    for (const int side : {16, 22, 24, 32, 48})
+    for (const int side : vantrel::trayClockPanelSizes())
       QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
   }
 };

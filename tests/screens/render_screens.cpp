@@ -308,7 +308,7 @@ bool renderTray(const QString& directory, DevService& service) {
   constexpr int kLargest = 96;  // 48 px at twice the pixels
   constexpr int kColumn = 20 + kLargest + 10 + kLargest * kZoom + 20;
   constexpr int kGround = 20 + kLargest * kZoom + 20;
-  const QList<int> sizes{16, 22, 24, 32, 48};
+  const QList<int> sizes = trayClockPanelSizes();
   bool written = true;
   for (const qreal ratio : {1.0, 1.5, 2.0}) {
     QImage sheet(kColumn * sizes.size(), 2 * kGround, QImage::Format_ARGB32);
