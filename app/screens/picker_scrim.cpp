@@ -1,5 +1,6 @@
 #include "picker_scrim.h"
 
+#include "screens/widgets/focus_chain.h"
 #include "screens/widgets/theme.h"
 
 #include <QApplication>
@@ -21,21 +22,11 @@ void PickerScrim::setHole(const QRect& hole) {
   update();
 }
 
-bool PickerScrim::canFocus(const QWidget* widget) const {
-  return isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
-         (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
 bool PickerScrim::focusNextPrevChild(bool next) {
   QWidget* from = QApplication::focusWidget();
   if (!isAncestorOf(from)) return QWidget::focusNextPrevChild(next);
-  // The window's tab order is a ring: going round it from the focus comes back to it.
-  for (QWidget* widget = next ? from->nextInFocusChain() : from->previousInFocusChain(); widget != from;
-       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
-    if (canFocus(widget)) {
-      widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      break;
-    }
+  if (QWidget* widget = FocusChain::next(from, this, next)) {
+    widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   }
   return true;
 }

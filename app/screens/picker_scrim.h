@@ -26,8 +26,6 @@ class PickerScrim : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool canFocus(const QWidget* widget) const;
-
   int m_holeRadius;
   std::function<void()> m_onClose;
   QRect m_hole;

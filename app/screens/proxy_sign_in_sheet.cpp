@@ -4,11 +4,11 @@
 #include "desktop/tray_service.h"
 #include "screens/widgets/accessible_role.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/navigator.h"
 #include "screens/widgets/paragraph.h"
 #include "screens/widgets/screen_parts.h"
 #include "screens/widgets/theme.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,7 +47,7 @@ QLineEdit* field(const QString& objectName, const QString& accessibleName, QWidg
 
 }  // namespace
 
-ProxySignInSheet::ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, QWidget* covered, QWidget* host)
+ProxySignInSheet::ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, Navigator* covered, QWidget* host)
     : QWidget(host),
       m_proxySignIn(proxySignIn),
       m_tray(tray),
@@ -144,7 +144,8 @@ void ProxySignInSheet::render() {
     const bool wasShown = isVisible();
     hide();
     m_covered->setEnabled(true);
-    if (wasShown) giveFocusBack();
+    // Where the keys were before the question, or where they go on that screen when that control has gone.
+    if (wasShown && m_covered->top()) m_covered->top()->takeFocus();
     return;
   }
   // A question the sheet was not asking a moment ago: its fields start afresh. While it stays open, what the user
@@ -166,7 +167,7 @@ void ProxySignInSheet::render() {
   }
   renderSignInButton();
   if (!isVisible()) {
-    m_focusBefore = QApplication::focusWidget();
+    if (m_covered->top()) m_covered->top()->rememberFocus();
     m_covered->setEnabled(false);
     setGeometry(parentWidget()->rect());
     raise();
@@ -174,18 +175,6 @@ void ProxySignInSheet::render() {
     m_tray.showMainWindow();
   }
   if (fresh) (m_user->text().isEmpty() ? m_user : m_password)->setFocus(Qt::OtherFocusReason);
-}
-
-void ProxySignInSheet::giveFocusBack() {
-  // Where the keys were before the question; when that control has gone meanwhile, the next one on the screen.
-  const auto usable = [](const QWidget* widget) {
-    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-  };
-  QWidget* target = m_focusBefore && usable(m_focusBefore) ? m_focusBefore.data() : nullptr;
-  for (QWidget* next = m_covered->nextInFocusChain(); !target && next != m_covered; next = next->nextInFocusChain()) {
-    if (m_covered->isAncestorOf(next) && usable(next)) target = next;
-  }
-  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void ProxySignInSheet::renderSignInButton() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -9,6 +8,7 @@ class QLineEdit;
 namespace vantrel {
 
 class AppButton;
+class Navigator;
 class Paragraph;
 class ProxySignIn;
 class TrayService;
@@ -17,12 +17,13 @@ class TrayService;
 // requests behind the question wait with it, so the screen under it is left as it is and comes back as it was.
 //
 // It brings the window up when the question comes while it is hidden in the tray. Enter signs in, Escape declines.
-// The screen under it (`covered`) takes no keys or clicks meanwhile, and gets the keyboard's focus back as it goes.
+// The screens under it (`covered`) take no keys or clicks meanwhile; the one on top gets the keyboard's focus back as
+// the sheet goes.
 class ProxySignInSheet : public QWidget {
   Q_OBJECT
 
  public:
-  ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, QWidget* covered, QWidget* host);
+  ProxySignInSheet(ProxySignIn& proxySignIn, TrayService& tray, Navigator* covered, QWidget* host);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,12 +34,10 @@ class ProxySignInSheet : public QWidget {
   void render();
   void signIn();
   void renderSignInButton();
-  void giveFocusBack();
 
   ProxySignIn& m_proxySignIn;
   TrayService& m_tray;
-  QWidget* m_covered;
-  QPointer<QWidget> m_focusBefore;
+  Navigator* m_covered;
   QWidget* m_card;
   Paragraph* m_body;
   QLabel* m_refused;

@@ -2,8 +2,6 @@
 
 #include "screens/widgets/warning_card.h"
 
-#include <chrono>
-
 namespace vantrel {
 
 class SleepPause;
@@ -15,9 +13,6 @@ class SleptNotice : public WarningCard {
 
  public:
   SleptNotice(const SleepPause& sleepPause, QWidget* parent = nullptr);
-
-  // "Your computer slept for 7 h 12 min", in the largest two units that say it.
-  static QString title(std::chrono::milliseconds slept);
 
  private:
   void render();

@@ -38,6 +38,24 @@ QString SessionTexts::age(Seconds sinceCapture) {
   return QString::number(minutes) % u" min ago";
 }
 
+QString SessionTexts::slept(std::chrono::milliseconds length) {
+  using namespace std::chrono;
+  const auto totalSeconds = duration_cast<seconds>(length).count();
+  if (totalSeconds < 1) return QStringLiteral("a moment");
+  if (totalSeconds < 60) return QStringLiteral("%1 s").arg(totalSeconds);
+  const auto totalMinutes = totalSeconds / 60;
+  if (totalMinutes < 60) return QStringLiteral("%1 min").arg(totalMinutes);
+  const auto totalHours = totalMinutes / 60;
+  if (totalHours < 24) {
+    const auto minutes = totalMinutes % 60;
+    return minutes ? QStringLiteral("%1 h %2 min").arg(totalHours).arg(minutes)
+                   : QStringLiteral("%1 h").arg(totalHours);
+  }
+  const auto hours = totalHours % 24;
+  return hours ? QStringLiteral("%1 d %2 h").arg(totalHours / 24).arg(hours)
+               : QStringLiteral("%1 d").arg(totalHours / 24);
+}
+
 QString SessionTexts::startedAt(const QDateTime& localStart) {
   return u"Started at " % timeOfDay(localStart.toLocalTime().time());
 }

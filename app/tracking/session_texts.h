@@ -21,6 +21,9 @@ class SessionTexts {
   static QString hoursMinutes(Seconds duration);
   // "59 sec ago", "1 min ago", "1 hr ago".
   static QString age(Seconds sinceCapture);
+  // How long the computer slept, in the largest two units that say it: "45 s", "7 h 12 min", "2 d 2 h"; "a moment"
+  // under a second.
+  static QString slept(std::chrono::milliseconds length);
   // "Started at 12:07 AM" for a local start time.
   static QString startedAt(const QDateTime& localStart);
   // What waits to be sent and why ("3 uploads waiting: Vantrel can't be reached"), the samples first; none while

@@ -57,27 +57,6 @@ class TestSleptNotice : public DevServiceSuite {
   }
 
  private slots:
-  void theTitleSaysHowLongInShortUnits_data() {
-    QTest::addColumn<std::chrono::milliseconds>("slept");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("under a second") << std::chrono::milliseconds(400)
-                                    << QStringLiteral("Your computer slept for a moment");
-    QTest::newRow("seconds") << std::chrono::milliseconds(45s) << QStringLiteral("Your computer slept for 45 s");
-    QTest::newRow("minutes") << std::chrono::milliseconds(59min + 59s)
-                             << QStringLiteral("Your computer slept for 59 min");
-    QTest::newRow("whole hours") << std::chrono::milliseconds(2h) << QStringLiteral("Your computer slept for 2 h");
-    QTest::newRow("a night") << std::chrono::milliseconds(7h + 12min)
-                             << QStringLiteral("Your computer slept for 7 h 12 min");
-    QTest::newRow("a weekend") << std::chrono::milliseconds(50h + 20min)
-                               << QStringLiteral("Your computer slept for 2 d 2 h");
-    QTest::newRow("whole days") << std::chrono::milliseconds(48h) << QStringLiteral("Your computer slept for 2 d");
-  }
-  void theTitleSaysHowLongInShortUnits() {
-    QFETCH(std::chrono::milliseconds, slept);
-    QFETCH(QString, title);
-    QCOMPARE(SleptNotice::title(slept), title);
-  }
-
   void afterTheSleepTheOneResumeHasTheFocus() {
     TrackerProvider& tracker = m_app->context.tracker;
     awaitTask(tracker.start());

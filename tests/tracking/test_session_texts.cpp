@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+using namespace std::chrono_literals;
 using namespace vantrel;
 using Seconds = std::chrono::seconds;
 
@@ -48,6 +49,25 @@ class TestSessionTexts : public QObject {
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
     QCOMPARE(SessionTexts::age(Seconds(seconds)), text);
+  }
+
+  // How long the computer slept, in short units.
+  void sleptLengths_data() {
+    QTest::addColumn<std::chrono::milliseconds>("slept");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("under a second") << std::chrono::milliseconds(400) << "a moment";
+    QTest::newRow("seconds") << std::chrono::milliseconds(45s) << "45 s";
+    QTest::newRow("minutes") << std::chrono::milliseconds(59min + 59s) << "59 min";
+    QTest::newRow("whole hours") << std::chrono::milliseconds(2h) << "2 h";
+    QTest::newRow("a night") << std::chrono::milliseconds(7h + 12min) << "7 h 12 min";
+    QTest::newRow("a weekend") << std::chrono::milliseconds(50h + 20min) << "2 d 2 h";
+    QTest::newRow("whole days") << std::chrono::milliseconds(48h) << "2 d";
+  }
+
+  void sleptLengths() {
+    QFETCH(std::chrono::milliseconds, slept);
+    QFETCH(QString, text);
+    QCOMPARE(SessionTexts::slept(slept), text);
   }
 
   void startedAtLabels_data() {

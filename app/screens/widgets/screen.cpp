@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "app_button.h"
+#include "focus_chain.h"
 #include "navigator.h"
 #include "theme.h"
 
@@ -37,7 +38,7 @@ void Screen::setFirstStep(QWidget* widget) {
 }
 
 bool Screen::focusMainButton() {
-  if (!canFocus(m_mainButton) || !m_mainButton->acceptsTaps()) return false;
+  if (!FocusChain::isTabStop(m_mainButton, this) || !m_mainButton->acceptsTaps()) return false;
   m_mainButton->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -51,25 +52,18 @@ bool Screen::hasFocusIn(const QWidget* part) {
   return focused && (focused == part || part->isAncestorOf(focused));
 }
 
-bool Screen::canFocus(const QWidget* widget) const {
-  return widget && isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
-         (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
 void Screen::rememberFocus() {
   QWidget* focused = QApplication::focusWidget();
   m_focusWhenCovered = isAncestorOf(focused) ? focused : nullptr;
 }
 
 void Screen::takeFocus() {
-  QWidget* target = canFocus(m_focusWhenCovered) ? m_focusWhenCovered.data() : nullptr;
+  QWidget* target = FocusChain::isTabStop(m_focusWhenCovered, this) ? m_focusWhenCovered.data() : nullptr;
   m_focusWhenCovered = nullptr;
   if (!target && focusMainButton()) return;
-  if (!target && canFocus(m_firstStep)) target = m_firstStep;
+  if (!target && FocusChain::isTabStop(m_firstStep, this)) target = m_firstStep;
   // The tab order within the screen: the order its controls were made in, top to bottom.
-  for (QWidget* next = nextInFocusChain(); !target && next != this; next = next->nextInFocusChain()) {
-    if (canFocus(next)) target = next;
-  }
+  if (!target) target = FocusChain::next(this, this, true);
   (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 

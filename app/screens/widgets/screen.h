@@ -37,10 +37,14 @@ class Screen : public QWidget {
 
   bool hasPaintedFirstFrame() const { return m_firstFrameDelivered; }
 
-  // Puts the focus back where it was when another screen covered this one; else on the main button when it takes
-  // taps; else on the first step (when set and focusable); else on the first control in the tab order; else on the
-  // screen itself, so that its keys still arrive. The navigator calls it as the screen comes on top.
+  // Puts the focus back where it was when another screen or a sheet covered this one; else on the main button when it
+  // takes taps; else on the first step (when set and focusable); else on the first control in the tab order; else on
+  // the screen itself, so that its keys still arrive. The navigator calls it as the screen comes on top, a sheet over
+  // the screen as the sheet goes.
   void takeFocus();
+  // Keeps where the focus is, when it is on this screen, for takeFocus: called as something covers the screen
+  // (another screen, a sheet).
+  void rememberFocus();
 
  signals:
   // Once, just after the screen's first frame has been painted (after onFirstFrame).
@@ -76,9 +80,6 @@ class Screen : public QWidget {
   friend class Navigator;
 
   void deliverFirstFrame();
-  // Called by the navigator as another screen covers this one.
-  void rememberFocus();
-  bool canFocus(const QWidget* widget) const;
 
   Navigator& m_navigator;
   QPointer<AppButton> m_mainButton;

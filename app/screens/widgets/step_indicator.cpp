@@ -10,10 +10,6 @@ namespace {
 
 constexpr QColor kOtherBar{0xFF, 0xFF, 0xFF, 0x33};
 
-}  // namespace
-
-namespace {
-
 QString spokenStep(int step, int steps) {
   return QStringLiteral("Step %1 of %2").arg(step + 1).arg(steps);
 }
