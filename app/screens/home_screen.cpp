@@ -291,7 +291,7 @@ void HomeScreen::render() {
   const std::optional<QString> latest =
       sampler.screenshots().isEmpty() ? std::nullopt : std::optional(sampler.screenshots().last());
   if (status != TimerStatus::completed) {
-    m_clock->setText(tracker.elapsedText());
+    m_clock->setElapsed(std::chrono::duration_cast<std::chrono::seconds>(tracker.elapsed()));
     setTextIfChanged(m_statusLine, tracker.statusLine());
     const bool running = status == TimerStatus::active || status == TimerStatus::paused;
     if (running) {

@@ -2,41 +2,25 @@
 
 #include "screens/widgets/accessible_role.h"
 #include "screens/widgets/theme.h"
+#include "tracking/session_texts.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <optional>
 
 namespace vantrel {
 
 namespace {
 
-// The seconds a clock text ("01:02:05") stands for; none for any other text.
-std::optional<qint64> secondsOf(const QString& text) {
-  const QStringList parts = text.split(u':');
-  if (parts.size() != 3) return std::nullopt;
-  qint64 seconds = 0;
-  for (const QString& part : parts) {
-    bool number = false;
-    const int value = part.toInt(&number);
-    if (!number || value < 0) return std::nullopt;
-    seconds = seconds * 60 + value;
-  }
-  return seconds;
-}
-
 // Running on, as it does every second while a session runs (or a few seconds at once, after a busy moment): nothing
 // a screen reader should be told of. Stopped to zero, jumped, or turned back, the clock means something new.
-bool runsOn(const QString& from, const QString& to) {
-  const std::optional<qint64> before = secondsOf(from);
-  const std::optional<qint64> after = secondsOf(to);
-  return before && after && *after > *before && *after - *before < 60;
+bool runsOn(std::chrono::seconds from, std::chrono::seconds to) {
+  return to > from && to - from < std::chrono::minutes(1);
 }
 
 }  // namespace
 
-SessionClock::SessionClock(QWidget* parent) : QWidget(parent), m_color(Theme::kText) {
+SessionClock::SessionClock(QWidget* parent)
+    : QWidget(parent), m_text(SessionTexts::clock(m_elapsed)), m_color(Theme::kText) {
   AccessibleRole::assign(this, QAccessible::StaticText);
   // A screen reader asking what the clock says gets the time of that moment.
   AccessibleRole::setNameSource(this, [this] { return m_text; });
@@ -46,10 +30,11 @@ SessionClock::SessionClock(QWidget* parent) : QWidget(parent), m_color(Theme::kT
   setFixedHeight(sizeHint().height());
 }
 
-void SessionClock::setText(const QString& text) {
-  if (text == m_text) return;
-  const bool announce = !runsOn(m_text, text);
-  m_text = text;
+void SessionClock::setElapsed(std::chrono::seconds elapsed) {
+  if (elapsed == m_elapsed) return;
+  const bool announce = !runsOn(m_elapsed, elapsed);
+  m_elapsed = elapsed;
+  m_text = SessionTexts::clock(elapsed);
   if (announce) AccessibleRole::announceName(this);
   update();
 }

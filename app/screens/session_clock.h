@@ -5,6 +5,8 @@
 #include <QStaticText>
 #include <QWidget>
 
+#include <chrono>
+
 namespace vantrel {
 
 // The large running clock ("00:01:05"). It changes every second while a session runs, so a new text only
@@ -20,7 +22,7 @@ class SessionClock : public QWidget {
  public:
   explicit SessionClock(QWidget* parent = nullptr);
 
-  void setText(const QString& text);
+  void setElapsed(std::chrono::seconds elapsed);
   QString text() const { return m_text; }
   void setColor(const QColor& color);
   QColor color() const { return m_color; }
@@ -38,6 +40,7 @@ class SessionClock : public QWidget {
   };
   const Glyph& glyph(QChar character);
 
+  std::chrono::seconds m_elapsed{0};
   QString m_text;
   QColor m_color;
   QHash<QChar, Glyph> m_glyphs;

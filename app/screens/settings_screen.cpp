@@ -70,9 +70,8 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
   setEscapeAction([this] { goBack(); });
 
   m_loginStart->setObjectName(QStringLiteral("loginStartSwitch"));
-  connect(m_loginStart, &SwitchRow::clicked, this, [this](bool on) {
-    if (!m_loginStart->isBusy()) startDetached(runLoginStartChange(this, on), kTag);
-  });
+  connect(m_loginStart, &SwitchRow::switched, this,
+          [this](bool on) { startDetached(runLoginStartChange(this, on), kTag); });
   m_loginStartError->setObjectName(QStringLiteral("loginStartError"));
   m_loginStartError->setFont(Theme::font(12));
   m_loginStartError->setWordWrap(true);
@@ -112,7 +111,7 @@ SettingsScreen::SettingsScreen(Navigator& navigator)
 }
 
 void SettingsScreen::showLoginStart() {
-  m_loginStart->setChecked(context().loginStart.isOn());
+  m_loginStart->setOn(context().loginStart.isOn());
 }
 
 void SettingsScreen::render() {

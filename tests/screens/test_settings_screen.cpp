@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -120,27 +121,27 @@ class TestSettingsScreen : public DevServiceSuite {
     QVERIFY(settings->versionLabel()->geometry().bottom() < settings->height());
   }
 
-  // The switch shows what the desktop will do, changes it with a click or with Space, and after a write that failed
-  // says why and shows what is still true. To a screen reader it is a check box named by the setting.
+  // The switch shows what the desktop will do, changes it with a click, with Space or with a screen reader's toggle,
+  // and after a write that failed says why and shows what is still true. To a screen reader it is a check box named
+  // by the setting.
   void theLoginStartSwitchChangesTheDesktopsSetting_data() {
     QTest::addColumn<bool>("before");
     QTest::addColumn<QString>("refusal");
-    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<QString>("by");
     QTest::addColumn<bool>("after");
     const QString refusal = QStringLiteral("Could not write the autostart entry: the folder is read-only.");
-    for (const bool byKeyboard : {false, true}) {
-      const char* by = byKeyboard ? ", with Space" : ", with a click";
-      QTest::addRow("turned on%s", by) << false << QString() << byKeyboard << true;
-      QTest::addRow("turned off%s", by) << true << QString() << byKeyboard << false;
-      QTest::addRow("refused to turn on%s", by) << false << refusal << byKeyboard << false;
-      QTest::addRow("refused to turn off%s", by) << true << refusal << byKeyboard << true;
+    for (const char* by : {"a click", "Space", "a screen reader"}) {
+      QTest::addRow("turned on, with %s", by) << false << QString() << QString(by) << true;
+      QTest::addRow("turned off, with %s", by) << true << QString() << QString(by) << false;
+      QTest::addRow("refused to turn on, with %s", by) << false << refusal << QString(by) << false;
+      QTest::addRow("refused to turn off, with %s", by) << true << refusal << QString(by) << true;
     }
   }
 
   void theLoginStartSwitchChangesTheDesktopsSetting() {
     QFETCH(bool, before);
     QFETCH(QString, refusal);
-    QFETCH(bool, byKeyboard);
+    QFETCH(QString, by);
     QFETCH(bool, after);
     SignedIn& user = *m_user;
     user.app.loginStart.on = before;
@@ -159,10 +160,13 @@ class TestSettingsScreen : public DevServiceSuite {
     QVERIFY(accessible->state().checkable);
     QCOMPARE(bool(accessible->state().checked), before);
 
-    if (byKeyboard) {
+    if (by == u"Space") {
       toggle->setFocus(Qt::TabFocusReason);
       QTest::keyClick(toggle, Qt::Key_Space);
       QVERIFY(toggle->hasFocus());
+    } else if (by == u"a screen reader") {
+      QVERIFY(accessible->actionInterface());
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     } else {
       tap(toggle);
     }
@@ -181,6 +185,30 @@ class TestSettingsScreen : public DevServiceSuite {
     QTRY_COMPARE_WITH_TIMEOUT(user.app.loginStart.on, !after, kWait);
     QCOMPARE(toggle->isChecked(), !after);
     QVERIFY(!settings->loginStartError()->isVisible());
+  }
+
+  // While a change is being written, nothing the user does turns the switch, nor asks for another.
+  void aBusySwitchTakesNothing() {
+    SwitchRow toggle(QStringLiteral("Start Vantrel when I sign in"), QStringLiteral("It waits in the tray"));
+    toggle.resize(300, SwitchRow::kHeight);
+    toggle.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toggle));
+    toggle.setOn(true);
+    toggle.setBusy(true);
+    QSignalSpy switched(&toggle, &SwitchRow::switched);
+    tap(&toggle);
+    toggle.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&toggle);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(toggle.isChecked());
+    QCOMPARE(switched.count(), 0);
+
+    toggle.setBusy(false);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(switched.count(), 1);
+    QCOMPARE(switched.first().first().toBool(), false);
   }
 
   // Whatever the session's state, logging out forgets the sign-in (on disk too) and starts over on the welcome

@@ -54,8 +54,27 @@ void SwitchRow::setBusy(bool busy) {
   update();
 }
 
+void SwitchRow::setOn(bool on) {
+  m_showingState = true;
+  setChecked(on);
+  m_showingState = false;
+}
+
 void SwitchRow::nextCheckState() {
-  if (!m_busy) QAbstractButton::nextCheckState();
+  if (m_busy) return;
+  QAbstractButton::nextCheckState();
+  emit switched(isChecked());
+}
+
+void SwitchRow::checkStateSet() {
+  // Qt calls this for a state set from outside a click: the app's own (setOn), or a screen reader's toggle, which
+  // sets it straight. That is the user's turn as much as a click, and takes nothing while busy either.
+  if (m_showingState) return;
+  if (m_busy) {
+    setOn(!isChecked());
+    return;
+  }
+  emit switched(isChecked());
 }
 
 QRectF SwitchRow::trackRect() const {
