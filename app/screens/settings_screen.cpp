@@ -1,6 +1,7 @@
 #include "settings_screen.h"
 
 #include "account/auth_provider.h"
+#include "account/profile_shown.h"
 #include "account/user_local_storage.h"
 #include "account/user_provider.h"
 #include "account_card.h"
@@ -115,7 +116,7 @@ void SettingsScreen::showLoginStart() {
 }
 
 void SettingsScreen::render() {
-  m_account->setProfile(context().user.profile());
+  m_account->setProfile(profileShown(context().auth, context().user));
   m_version->setText(context().auth.appVersionText().value_or(QString()));
 }
 

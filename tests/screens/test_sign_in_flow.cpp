@@ -1,3 +1,4 @@
+#include "account/profile_shown.h"
 #include "dev_service.h"
 #include "log_capture.h"
 #include "screen_fixture.h"
@@ -118,8 +119,8 @@ class TestSignInFlow : public QObject {
   }
 
   // Right after a sign-in no profile has been fetched (that happens at the next start): the day's end greets the
-  // user by the first name the approval gave, not by "User".
-  void afterAFreshSignInTheDayCompleteCardGreetsByName() {
+  // user by the first name the approval gave, not by "User", and the settings' account card shows the approved user.
+  void afterAFreshSignInTheApprovalNamesTheUser() {
     SignInApp flow(*m_service);
     QVERIFY(flow.ready);
     flow.app.browser.onOpen = [&flow](const QUrl&) { QVERIFY(flow.service.approveSignIn(*flow.app.auth.userCode())); };
@@ -128,6 +129,12 @@ class TestSignInFlow : public QObject {
     QVERIFY(!flow.app.user.profile());
     const DayCompleteCard card(flow.app.context.tracker, flow.app.context.sampler, flow.app.auth, flow.app.user, {});
     QCOMPARE(card.greeting(), QStringLiteral("Great work today, Dana!"));
+    // Nor does the account card in the settings say "Your account".
+    const std::optional<UserProfile> shown = profileShown(flow.app.auth, flow.app.user);
+    QVERIFY(shown);
+    QCOMPARE(profileDisplayName(shown), QStringLiteral("Dana Whitfield"));
+    QCOMPARE(profileInitials(shown), QStringLiteral("DW"));
+    QCOMPARE(shown->email, QStringLiteral("dana.whitfield@northwind.example"));
   }
 
   void theWaitingScreenShowsTheCodeAndReopensTheBrowser() {
