@@ -1,5 +1,7 @@
 #include "signal_wait.h"
 
+#include "error_reporting.h"
+
 namespace vantrel::detail {
 namespace {
 
@@ -33,3 +35,25 @@ QCoro::Task<bool> awaitSignal(std::shared_ptr<SignalWait> wait) {
 }
 
 }  // namespace vantrel::detail
+
+namespace vantrel {
+namespace {
+
+QCoro::Task<> settleWhenDone(QCoro::Task<> task, std::weak_ptr<detail::SignalWait> wait) {
+  co_await std::move(task);
+  if (const auto pending = wait.lock()) pending->settle(true);
+}
+
+}  // namespace
+
+QCoro::Task<bool> taskWithin(QCoro::Task<> task, QString tag, Timers& timers, std::chrono::milliseconds bound) {
+  auto wait = std::make_shared<detail::SignalWait>();
+  const std::weak_ptr<detail::SignalWait> weak = wait;
+  wait->timeout = timers.singleShot(bound, [weak] {
+    if (const auto pending = weak.lock()) pending->settle(false);
+  });
+  startDetached(settleWhenDone(std::move(task), weak), std::move(tag));
+  return detail::awaitSignal(std::move(wait));
+}
+
+}  // namespace vantrel

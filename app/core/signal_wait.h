@@ -46,4 +46,10 @@ QCoro::Task<bool> signalWithin(const Sender* sender, Signal signal, Timers& time
   return detail::awaitSignal(std::move(wait));
 }
 
+// Waits until `task` is done or `bound` has passed on `timers`, whichever comes first; true when it was done. A task
+// still under way at the bound goes on by itself; what it throws is logged with `tag`, and counts as not done.
+//
+//   const bool paused = co_await taskWithin(tracker.pause(), kTag, timers, 2500ms);
+QCoro::Task<bool> taskWithin(QCoro::Task<> task, QString tag, Timers& timers, std::chrono::milliseconds bound);
+
 }  // namespace vantrel

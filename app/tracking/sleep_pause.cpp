@@ -46,20 +46,10 @@ QCoro::Task<> SleepPause::holdSleep() {
   }
   if (m_tracker.status() == TimerStatus::active) {
     m_pausedForSleep = true;
-    m_pausing = true;
-    startDetached(pauseBeforeSleep(), kTag);
-    if (m_pausing) co_await signalWithin(this, &SleepPause::pauseDone, m_timers, releaseAt - m_clock.steadyNow());
+    co_await taskWithin(m_tracker.pause(), kTag, m_timers, releaseAt - m_clock.steadyNow());
     if (!self) co_return;
   }
   m_sleep.ready();
-}
-
-QCoro::Task<> SleepPause::pauseBeforeSleep() {
-  const QPointer<SleepPause> self(this);
-  co_await m_tracker.pause();
-  if (!self) co_return;
-  m_pausing = false;
-  emit pauseDone();
 }
 
 void SleepPause::onWoke() {

@@ -38,12 +38,9 @@ class SleepPause : public QObject {
 
  signals:
   void changed();
-  // The pause for an announced sleep has its record on disk and the service's answer (or its failure).
-  void pauseDone();
 
  private:
   QCoro::Task<> holdSleep();
-  QCoro::Task<> pauseBeforeSleep();
   void onWoke();
   void onTrackerChanged();
   // While a session runs: pauses it, the sleep left out, when the sleep reading rose by a sleep since the session's
@@ -59,7 +56,6 @@ class SleepPause : public QObject {
   std::optional<Duration> m_announcedAt;
   // The session is paused for a sleep (and has stayed paused since).
   bool m_pausedForSleep = false;
-  bool m_pausing = false;
   // The sleep reading at the session's last change while it ran.
   std::optional<Duration> m_runningSleptReading;
   std::optional<Duration> m_slept;
