@@ -40,9 +40,7 @@ class TrayClockEngine final : public QIconEngine {
  public:
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const int side = qMin(rect.width(), rect.height());
-    const QPixmap clock = drawn((QSizeF(side, side) * ratio).toSize(), ratio);
-    painter->drawPixmap(QPoint(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2), clock);
+    painter->drawPixmap(rect.topLeft(), drawn((QSizeF(rect.size()) * ratio).toSize(), ratio));
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return drawn(size, 1.0); }
