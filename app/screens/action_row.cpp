@@ -59,10 +59,14 @@ void ActionRow::setStatus(TimerStatus status) {
   m_pause->setVisible(status == TimerStatus::active);
   m_resume->setVisible(status == TimerStatus::paused);
   m_stop->setVisible(status == TimerStatus::active || status == TimerStatus::paused);
-  m_main = status == TimerStatus::idle     ? m_start
-           : status == TimerStatus::active ? m_pause
-           : status == TimerStatus::paused ? m_resume
-                                           : nullptr;
+}
+
+AppButton* ActionRow::mainButton() const {
+  // The status shows one of them at most.
+  for (AppButton* button : {m_start, m_pause, m_resume}) {
+    if (!button->isHidden()) return button;
+  }
+  return nullptr;
 }
 
 void ActionRow::setStartState(bool allowed, bool starting) {

@@ -36,14 +36,13 @@ class ActionRow : public QWidget {
   AppButton* resumeButton() const { return m_resume; }
   AppButton* stopButton() const { return m_stop; }
   // The session's next step, which Enter presses: Start, Pause or Resume; none once the day is complete.
-  AppButton* mainButton() const { return m_main; }
+  AppButton* mainButton() const;
 
  private:
   AppButton* m_start;
   AppButton* m_pause;
   AppButton* m_resume;
   AppButton* m_stop;
-  AppButton* m_main = nullptr;
 };
 
 }  // namespace vantrel
