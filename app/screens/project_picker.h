@@ -2,23 +2,16 @@
 
 #include "tracking/project.h"
 
-#include <QList>
+#include "screens/project_drop_down.h"
+
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
-
-#include <optional>
-
-class QLabel;
-class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace vantrel {
 
 class ClampedText;
 class PickerScrim;
-class Spinner;
 class AssignedProjects;
 
 // The field that names the project the next session is tracked on, and the searchable list it drops down to
@@ -28,14 +21,14 @@ class AssignedProjects;
 // The drop-down opens over the host (the screen) rather than inside the layout: a 300-px list pushing the clock
 // and the buttons down would squeeze them out of the fixed window. A tap anywhere outside it closes it.
 //
-// On the keyboard, Enter, Space or Down opens it with the keys in the search field; there Down goes to the rows and
-// Enter chooses the first project listed; Escape closes it, the focus back on the field.
+// On the keyboard, Enter, Space or Down opens it with the keys in the search field (ProjectDropDown says what they do
+// there); Escape closes it, the focus back on the field.
 class ProjectPicker : public QWidget {
   Q_OBJECT
   Q_PROPERTY(qreal arrowRotation READ arrowRotation)
 
  public:
-  static constexpr int kListMaxHeight = 220;
+  static constexpr int kListMaxHeight = ProjectDropDown::kMaxHeight;
   static constexpr int kArrowTurnMs = 150;
 
   ProjectPicker(AssignedProjects& projects, QWidget* host, QWidget* parent = nullptr);
@@ -52,11 +45,11 @@ class ProjectPicker : public QWidget {
 
   ClampedText* nameText() const { return m_name; }
   QWidget* dropDown() const { return m_panel; }
-  QLineEdit* searchField() const { return m_search; }
-  QLabel* messageLabel() const { return m_message; }
-  Spinner* spinner() const { return m_spinner; }
+  QLineEdit* searchField() const { return m_panel->searchField(); }
+  QLabel* messageLabel() const { return m_panel->messageLabel(); }
+  Spinner* spinner() const { return m_panel->spinner(); }
   // The project rows on display, top first.
-  const QList<QWidget*>& rows() const { return m_rows; }
+  const QList<QWidget*>& rows() const { return m_panel->rows(); }
 
  signals:
   // A project was picked from the list (by a tap or the keyboard), which has closed.
@@ -74,10 +67,7 @@ class ProjectPicker : public QWidget {
  private:
   void renderField();
   void renderDropDown();
-  void showRows(const QList<Project>& projects, const std::optional<QString>& selectedId);
   void choose(const Project& project);
-  // Whether the search field's key was the picker's to handle.
-  bool searchKey(QKeyEvent* event);
   void place();
   void turnArrow(qreal to);
 
@@ -90,17 +80,7 @@ class ProjectPicker : public QWidget {
   ClampedText* m_name;
   // Covers the host while the drop-down is open and takes the taps outside it.
   QPointer<PickerScrim> m_scrim;
-  QWidget* m_panel;
-  QLineEdit* m_search;
-  QWidget* m_spinnerBox;
-  Spinner* m_spinner;
-  QLabel* m_message;
-  QScrollArea* m_scroll;
-  QWidget* m_list;
-  QVBoxLayout* m_listLayout;
-  QList<QWidget*> m_rows;
-  QList<Project> m_shownProjects;
-  std::optional<QString> m_shownSelectedId;
+  ProjectDropDown* m_panel;
 };
 
 }  // namespace vantrel
