@@ -45,7 +45,6 @@ namespace vantrel {
 namespace {
 
 constexpr int kSide = 20;
-constexpr QColor kIdleClock{0xFF, 0xFF, 0xFF, 0x2E};  // white at 18 %
 
 const QString kTag = QStringLiteral("HomeScreen");
 
@@ -62,11 +61,6 @@ QWidget* slot(const QString& name, QWidget* parent) {
 
 void setTextIfChanged(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
-}
-
-QColor clockColor(TimerStatus status) {
-  if (status == TimerStatus::active) return Theme::kText;
-  return status == TimerStatus::paused ? Theme::kAmber : kIdleClock;
 }
 
 }  // namespace
@@ -324,7 +318,7 @@ void HomeScreen::applyStatus(TimerStatus status) {
   m_session->setVisible(!complete);
   m_dayCompleteArea->setVisible(complete);
   m_status->setStatus(status);
-  m_clock->setColor(clockColor(status));
+  m_clock->setStatus(status);
   m_actions->setStatus(status);
   setMainButton(complete ? m_dayComplete->submitButton() : m_actions->mainButton());
   if (focusFollows) takeFocus();

@@ -11,6 +11,8 @@ namespace vantrel {
 
 namespace {
 
+constexpr QColor kIdle{0xFF, 0xFF, 0xFF, 0x2E};  // white at 18 %
+
 // Running on, as it does every second while a session runs (or a few seconds at once, after a busy moment): nothing
 // a screen reader should be told of. Stopped to zero, jumped, or turned back, the clock means something new.
 bool runsOn(std::chrono::seconds from, std::chrono::seconds to) {
@@ -39,7 +41,20 @@ void SessionClock::setElapsed(std::chrono::seconds elapsed) {
   update();
 }
 
-void SessionClock::setColor(const QColor& color) {
+void SessionClock::setStatus(TimerStatus status) {
+  QColor color;
+  switch (status) {
+    case TimerStatus::active:
+      color = Theme::kText;
+      break;
+    case TimerStatus::paused:
+      color = Theme::kAmber;
+      break;
+    case TimerStatus::idle:
+    case TimerStatus::completed:
+      color = kIdle;
+      break;
+  }
   if (color == m_color) return;
   m_color = color;
   update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tracking/timer_status.h"
+
 #include <QColor>
 #include <QHash>
 #include <QStaticText>
@@ -24,7 +26,8 @@ class SessionClock : public QWidget {
 
   void setElapsed(std::chrono::seconds elapsed);
   QString text() const { return m_text; }
-  void setColor(const QColor& color);
+  // White while the session runs, amber while it is paused, faint otherwise.
+  void setStatus(TimerStatus status);
   QColor color() const { return m_color; }
 
   QSize sizeHint() const override;
