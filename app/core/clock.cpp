@@ -25,7 +25,8 @@ std::chrono::milliseconds SystemClock::steadyNow() const {
   // The monotonic clock stops while the machine sleeps; the boot-time clock goes on, like the wall clock would.
   return reading(CLOCK_BOOTTIME);
 #else
-  // Windows' steady clock (the performance counter) counts sleep already.
+  // The performance counter, which Windows does not promise to run through a sleep: the Windows program takes its
+  // steady and sleep readings from one clock of its own instead (runner/windows).
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 #endif
 }

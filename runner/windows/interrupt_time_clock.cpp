@@ -4,11 +4,18 @@
 
 namespace vantrel {
 
+// The time asleep is the part of the steady reading spent asleep only when the two come from one count. Windows does
+// not promise that the performance counter (the standard and Qt steady clocks) goes on through sleep; the tick count
+// does, and it moves with the same clock interrupt as the unbiased interrupt time, to within a tick (some 16 ms).
+std::chrono::milliseconds InterruptTimeClock::steadyNow() const {
+  return std::chrono::milliseconds(static_cast<long long>(GetTickCount64()));
+}
+
 std::chrono::milliseconds InterruptTimeClock::sleptNow() const {
-  // Both read the interrupt time: the tick count with the time asleep, the unbiased reading (100 ns units) without.
+  // The unbiased reading (100 ns units) is the same interrupt time less the time asleep.
   ULONGLONG awake = 0;
   QueryUnbiasedInterruptTime(&awake);
-  return std::chrono::milliseconds(static_cast<long long>(GetTickCount64()) - static_cast<long long>(awake / 10000));
+  return steadyNow() - std::chrono::milliseconds(static_cast<long long>(awake / 10000));
 }
 
 }  // namespace vantrel

@@ -40,6 +40,29 @@ bool readValue(std::wstring& text) {
   return true;
 }
 
+// Task Manager's mark on the value: switched off when a REG_BINARY of the size it writes has its first bit set.
+// Windows starts the value when there is no mark or one of any other form, and so this reads those as not switched
+// off; a value past that size is not read at all.
+bool switchedOffByUser() {
+  BYTE mark[RunKeyEntry::kApprovedBytes] = {};
+  DWORD size = sizeof(mark);
+  if (RegGetValueW(HKEY_CURRENT_USER, RunKeyEntry::kApprovedKey, RunKeyEntry::kValueName, RRF_RT_REG_BINARY, nullptr,
+                   mark, &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  return size == sizeof(mark) && (mark[0] & 1) != 0;
+}
+
+// Our name's value under `keyPath` gone; one already gone is no failure.
+std::wstring removeValue(const wchar_t* keyPath) {
+  HKEY key = nullptr;
+  LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_SET_VALUE, &key);
+  if (status != ERROR_SUCCESS) return systemText(status);
+  status = RegDeleteValueW(key, RunKeyEntry::kValueName);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? std::wstring() : systemText(status);
+}
+
 }  // namespace
 
 std::wstring RunKeyEntry::command() const {
@@ -47,11 +70,7 @@ std::wstring RunKeyEntry::command() const {
 }
 
 bool RunKeyEntry::isOn() const {
-  std::wstring text;
-  if (!readValue(text)) return false;
-  const std::wstring ours = command();
-  // Paths compare as Windows compares them, without regard to case.
-  return CompareStringOrdinal(text.c_str(), int(text.size()), ours.c_str(), int(ours.size()), TRUE) == CSTR_EQUAL;
+  return startsThisProgram() && !switchedOffByUser();
 }
 
 std::wstring RunKeyEntry::turnOn() const {
@@ -62,18 +81,22 @@ std::wstring RunKeyEntry::turnOn() const {
   status = RegSetValueExW(key, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                           DWORD((data.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? std::wstring() : systemText(status);
+  if (status != ERROR_SUCCESS) return systemText(status);
+  // Only the mark that switches it off goes: any other is Windows' own and starts the value anyway.
+  return switchedOffByUser() ? removeValue(kApprovedKey) : std::wstring();
 }
 
 std::wstring RunKeyEntry::turnOff() const {
   // Anything else under that name does not start this program: it stays as it is.
-  if (!isOn()) return {};
-  HKEY key = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key);
-  if (status != ERROR_SUCCESS) return systemText(status);
-  status = RegDeleteValueW(key, kValueName);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? std::wstring() : systemText(status);
+  return startsThisProgram() ? removeValue(kKey) : std::wstring();
+}
+
+bool RunKeyEntry::startsThisProgram() const {
+  std::wstring text;
+  if (!readValue(text)) return false;
+  const std::wstring ours = command();
+  // Paths compare as Windows compares them, without regard to case.
+  return CompareStringOrdinal(text.c_str(), int(text.size()), ours.c_str(), int(ours.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace vantrel::win32

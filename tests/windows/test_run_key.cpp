@@ -1,5 +1,6 @@
 // The Run key under Wine's registry: the value written as Windows reads it at sign-in, read back and removed, for
-// awkward program paths; and values under that name that are not this program's own, read as off and left alone.
+// awkward program paths; values under that name that are not this program's own, read as off and left alone; and
+// Task Manager's mark that switches the value off, read as off and taken away only by turning on.
 #include "run_key_entry.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel::win32 {
 namespace {
@@ -53,6 +55,44 @@ void removeValue(const wchar_t* name) {
   RegCloseKey(key);
 }
 
+using Bytes = std::vector<BYTE>;
+
+// Task Manager's mark under our name, as the registry holds it.
+std::optional<Bytes> storedMark(const wchar_t* name = RunKeyEntry::kValueName) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKeyEntry::kApprovedKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  DWORD size = 0;
+  LSTATUS status = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size);
+  Bytes bytes(size);
+  if (status == ERROR_SUCCESS) status = RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return bytes;
+}
+
+void storeMark(DWORD type, const Bytes& bytes, const wchar_t* name = RunKeyEntry::kValueName) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyEntry::kApprovedKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, name, 0, type, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void removeMark(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKeyEntry::kApprovedKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// Task Manager's flags (an odd first byte: switched off), then when they were set.
+Bytes mark(BYTE flags) {
+  return {flags, 0, 0, 0, 0x80, 0x3c, 0x2f, 0x9a, 0x61, 0x4b, 0xda, 0x01};
+}
+
 constexpr wchar_t kNeighbour[] = L"SomeOtherApp";
 // The flag the program hands the entry, LoginStart's own.
 constexpr wchar_t kFlag[] = L"--autostart";
@@ -61,11 +101,15 @@ class RunKey : public testing::Test {
  protected:
   void SetUp() override {
     removeValue(RunKeyEntry::kValueName);
+    removeMark(RunKeyEntry::kValueName);
     store(REG_SZ, L"\"C:\\Program Files\\Other\\other.exe\" /background", kNeighbour);
+    storeMark(REG_BINARY, mark(0x03), kNeighbour);
   }
   void TearDown() override {
     removeValue(RunKeyEntry::kValueName);
     removeValue(kNeighbour);
+    removeMark(RunKeyEntry::kValueName);
+    removeMark(kNeighbour);
   }
 };
 
@@ -148,6 +192,51 @@ INSTANTIATE_TEST_SUITE_P(
                     Foreign{"PastTheSizeOfOurs", REG_SZ, kOurCommand + std::wstring(40 * 1024, L' ')},
                     Foreign{"Empty", REG_SZ, L""}),
     [](const testing::TestParamInfo<Foreign>& info) { return std::string(info.param.name); });
+
+struct Mark {
+  const char* name;
+  DWORD type;
+  Bytes bytes;
+  // Whether Windows skips the value at sign-in: only for a switched-off mark of the form Task Manager writes.
+  bool switchesOff;
+};
+
+class ApprovedMark : public RunKey, public testing::WithParamInterface<Mark> {};
+
+// The user's switch in Task Manager wins over the value, until the app is turned on again; turning off leaves it.
+TEST_P(ApprovedMark, ReadsAsWindowsDoesAndGoesOnlyWhenItSwitchesOffAndTheAppTurnsOn) {
+  const RunKeyEntry entry(kProgram, kFlag);
+  ASSERT_EQ(entry.turnOn(), L"");
+  storeMark(GetParam().type, GetParam().bytes);
+  EXPECT_EQ(entry.isOn(), !GetParam().switchesOff);
+
+  ASSERT_EQ(entry.turnOff(), L"");
+  EXPECT_FALSE(storedValue());
+  EXPECT_EQ(storedMark(), GetParam().bytes);
+
+  ASSERT_EQ(entry.turnOn(), L"");
+  EXPECT_TRUE(entry.isOn());
+  if (GetParam().switchesOff) {
+    EXPECT_FALSE(storedMark());
+  } else {
+    EXPECT_EQ(storedMark(), GetParam().bytes);
+  }
+  EXPECT_EQ(storedMark(kNeighbour), mark(0x03));
+}
+
+Bytes longer(Bytes bytes) {
+  bytes.push_back(0);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, ApprovedMark,
+                         testing::Values(Mark{"SwitchedOffInTaskManager", REG_BINARY, mark(0x03), true},
+                                         Mark{"SwitchedOnInTaskManager", REG_BINARY, mark(0x02), false},
+                                         Mark{"ShorterThanTaskManagers", REG_BINARY, {0x03, 0, 0, 0}, false},
+                                         Mark{"LongerThanTaskManagers", REG_BINARY, longer(mark(0x03)), false},
+                                         Mark{"Empty", REG_BINARY, {}, false},
+                                         Mark{"NotBinary", REG_DWORD, {0x03, 0, 0, 0}, false}),
+                         [](const testing::TestParamInfo<Mark>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::win32
