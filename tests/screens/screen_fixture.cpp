@@ -1,6 +1,8 @@
 #include "screen_fixture.h"
 
 #include "await_task.h"
+#include "composition/app_context.h"
+#include "screens/home_screen.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/theme.h"
 
@@ -9,6 +11,12 @@
 #include <QTest>
 
 namespace vantrel::test {
+namespace {
+
+// Long enough for the local service's answers under a loaded machine.
+constexpr int kWait = 10000;
+
+}  // namespace
 
 void applyTheme() {
   static bool applied = false;
@@ -33,6 +41,23 @@ bool showUntilFirstFrame(Navigator& navigator) {
   // The screen may move on (and go) as soon as it has painted.
   const QPointer<Screen> screen = navigator.top();
   return screen && QTest::qWaitFor([&screen] { return !screen || screen->hasPaintedFirstFrame(); });
+}
+
+bool showActiveUntilFirstFrame(Navigator& navigator, QSize size) {
+  QWidget* window = navigator.window();
+  window->resize(size);
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) return false;
+  const QPointer<Screen> screen = navigator.top();
+  return QTest::qWaitFor([&screen] { return screen && screen->hasPaintedFirstFrame(); }, kWait);
+}
+
+bool openHome(Navigator& navigator) {
+  if (!navigator.isOnTop<HomeScreen>()) navigator.clearAndShow<HomeScreen>(Transition::None);
+  const AssignedProjects& projects = navigator.context().projects;
+  return showActiveUntilFirstFrame(navigator, HomeScreen::kWindowSize) &&
+         QTest::qWaitFor([&projects] { return projects.isLoaded(); }, kWait);
 }
 
 QString topName(const Navigator& navigator) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 
 class QWidget;
 
@@ -29,6 +30,15 @@ QColor blend(const QColor& under, const QColor& over, double opacity);
 // Shows the navigator at the window's size, offscreen, and waits until the screen on top has drawn its first
 // frame (and so started what it does when shown).
 bool showUntilFirstFrame(Navigator& navigator);
+
+// Shows the navigator's window at `size` and active, as the user has it, and waits until the screen on top has drawn
+// its first frame.
+bool showActiveUntilFirstFrame(Navigator& navigator, QSize size);
+
+// The signed-in user's home screen as it comes up: put on the navigator unless it is on top already, its window
+// shown active at the home screen's size, and waited for until it has drawn its first frame and the assigned
+// projects have loaded. No project is chosen.
+bool openHome(Navigator& navigator);
 
 // The screen on top's object name ("welcomeScreen"), or "none".
 QString topName(const Navigator& navigator);

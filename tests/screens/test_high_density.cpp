@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -61,9 +62,7 @@ using Look = std::function<void(Window&, DevService&)>;
 void home(Window& w, DevService& service) {
   w.app.signIn(service.issueAccessToken());
   awaitTask(w.app.user.fetchUserProfile());
-  w.root.resize(HomeScreen::kWindowSize);
-  w.navigator().clearAndShow<HomeScreen>(Transition::None);
-  QVERIFY(QTest::qWaitFor([&w] { return w.app.context.projects.isLoaded(); }, kWait));
+  QVERIFY(openHome(w.navigator()));
   AssignedProjects& projects = w.app.context.projects;
   QVERIFY(!projects.isEmpty());
   projects.select(projects.projects().first());
@@ -89,26 +88,31 @@ bool isScrolled(const QWidget* widget, const QWidget* root) {
   return false;
 }
 
+// The text `widget` shows, for the kinds of widget that show one.
+std::optional<QString> shownText(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (const auto* button = qobject_cast<const AppButton*>(widget)) return button->text();
+  if (const auto* paragraph = qobject_cast<const Paragraph*>(widget)) return paragraph->text();
+  return std::nullopt;
+}
+
 // What of `widget`'s text does not fit its room ("34 px too narrow"); empty when all of it does.
 QString textOverflow(const QWidget* widget) {
+  if (shownText(widget).value_or(QString()).isEmpty()) return {};
   QSize needed;
   if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-    if (label->text().isEmpty()) return {};
     // One line needs the font's height, not its line spacing: the leading below the last line stays empty.
     const QMargins margins =
         label->contentsMargins() + QMargins(label->margin(), label->margin(), label->margin(), label->margin());
     needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width()))
                                : QSize(label->sizeHint().width(),
                                        QFontMetrics(label->font()).height() + margins.top() + margins.bottom());
-  } else if (const auto* button = qobject_cast<const AppButton*>(widget)) {
+  } else if (qobject_cast<const AppButton*>(widget)) {
     // It would cut a label too long for it; the screens' own labels must never need that.
-    if (button->text().isEmpty()) return {};
-    needed = QSize(button->sizeHint().width(), QFontMetrics(button->font()).height());
-  } else if (const auto* paragraph = qobject_cast<const Paragraph*>(widget)) {
-    if (paragraph->text().isEmpty()) return {};
-    needed = QSize(0, paragraph->heightForWidth(paragraph->width()));
+    needed = QSize(widget->sizeHint().width(), QFontMetrics(widget->font()).height());
   } else {
-    return {};
+    // A paragraph: it wraps.
+    needed = QSize(0, widget->heightForWidth(widget->width()));
   }
   if (needed.width() > widget->width()) return QStringLiteral("%1 px too narrow").arg(needed.width() - widget->width());
   if (needed.height() > widget->height())
@@ -128,12 +132,9 @@ bool drawnForTheDevice(SvgPicture* picture) {
 
 QString describe(const QWidget* widget) {
   const QString name = widget->objectName().isEmpty() ? QStringLiteral("(unnamed)") : widget->objectName();
-  QString text;
-  if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
-  if (const auto* button = qobject_cast<const AppButton*>(widget)) text = button->text();
-  if (const auto* paragraph = qobject_cast<const Paragraph*>(widget)) text = paragraph->text();
   return QStringLiteral("%1 %2 \"%3\"")
-      .arg(QString::fromLatin1(widget->metaObject()->className()), name, text.left(40));
+      .arg(QString::fromLatin1(widget->metaObject()->className()), name,
+           shownText(widget).value_or(QString()).left(40));
 }
 
 }  // namespace
@@ -246,9 +247,7 @@ class TestHighDensity : public DevServiceSuite {
       }
       const QString overflow = textOverflow(widget);
       QVERIFY2(overflow.isEmpty(), qPrintable(describe(widget) + u": " + overflow));
-      if (qobject_cast<QLabel*>(widget) || qobject_cast<AppButton*>(widget) || qobject_cast<Paragraph*>(widget)) {
-        ++texts;
-      }
+      if (shownText(widget)) ++texts;
       if (auto* picture = qobject_cast<SvgPicture*>(widget)) {
         QVERIFY2(drawnForTheDevice(picture), qPrintable(describe(widget) + u" is not drawn at the device's pixels"));
       }

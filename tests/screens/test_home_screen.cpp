@@ -63,14 +63,6 @@ struct Home {
     app.signIn(service.issueAccessToken());
   }
 
-  // Shows the home screen and waits for its first frame and the project list.
-  bool open() {
-    if (navigator.depth() == 0) navigator.clearAndShow<HomeScreen>(Transition::None);
-    navigator.resize(HomeScreen::kWindowSize);
-    navigator.show();
-    return QTest::qWaitFor([this] { return screen()->hasPaintedFirstFrame() && projects().isLoaded(); }, kWait);
-  }
-
   HomeScreen* screen() const { return static_cast<HomeScreen*>(navigator.stack().first()); }
   TrackerProvider& tracker() const { return app.context.tracker; }
   AssignedProjects& projects() const { return app.context.projects; }
@@ -156,7 +148,7 @@ class TestHomeScreen : public DevServiceSuite {
     Home& home = *m_home;
     home.navigator.clearAndShow<HomeScreen>(Transition::None);
     QVERIFY(home.app.windowControl.calls.isEmpty());
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     QCOMPARE(home.app.windowControl.calls, lockedAt("360x700"));
     QCOMPARE(int(service().journal(kProjects).size()), 1);
 
@@ -168,7 +160,7 @@ class TestHomeScreen : public DevServiceSuite {
   void anEmptyListLeavesNothingToStart() {
     Home& home = *m_home;
     QVERIFY(service().setProjects(QJsonArray()));
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
 
     HomeScreen* screen = home.screen();
     QCOMPARE(screen->statusIndicator()->text(), QStringLiteral("Ready to track"));
@@ -213,7 +205,7 @@ class TestHomeScreen : public DevServiceSuite {
     Home& home = *m_home;
     if (source == ProjectSource::Empty) QVERIFY(service().setProjects(QJsonArray()));
     if (source == ProjectSource::Fails) QVERIFY(service().failNext(kProjects, 500, QStringLiteral("Store down")));
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     // Only a list that arrived empty says no project is assigned; one that failed to arrive says nothing of it.
     QCOMPARE(home.shows(home.screen()->noProjectsNotice()), source == ProjectSource::Empty);
 
@@ -271,7 +263,7 @@ class TestHomeScreen : public DevServiceSuite {
     QFETCH(QString, selected);
     QFETCH(QString, focus);
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
     ProjectPicker* picker = home.picker();
 
@@ -314,7 +306,7 @@ class TestHomeScreen : public DevServiceSuite {
 
   void theSelectedProjectIsMarkedInTheList() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Internal Tools"));
     tap(home.picker());
     for (QWidget* row : home.picker()->rows()) {
@@ -331,7 +323,7 @@ class TestHomeScreen : public DevServiceSuite {
         "enterprise analytics platform relaunch");
     QVERIFY(service().setProjects({project("1b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c41", longName),
                                    project("2b6f4c1e-2a57-4d0e-9a1c-5e3f7d2b8c42", QJsonValue::Undefined)}));
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(longName);
 
     ClampedText* fieldName = home.picker()->nameText();
@@ -349,7 +341,7 @@ class TestHomeScreen : public DevServiceSuite {
 
   void aWholeSessionOnTheScreen() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     HomeScreen* screen = home.screen();
     AppButton* start = home.actions()->startButton();
     QVERIFY(!start->acceptsTaps());
@@ -430,7 +422,7 @@ class TestHomeScreen : public DevServiceSuite {
   // The clock moves every second all day: each second repaints it and lays out nothing.
   void aRunningClockOnlyRepaints() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
     tap(home.actions()->startButton());
     QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
@@ -456,7 +448,7 @@ class TestHomeScreen : public DevServiceSuite {
   void aWindowOutOfSightRendersWhenItIsBack() {
     QFETCH(bool, minimised);
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
     tap(home.actions()->startButton());
     QTRY_VERIFY_WITH_TIMEOUT(!home.tracker().isStarting(), kWait);
@@ -481,7 +473,7 @@ class TestHomeScreen : public DevServiceSuite {
 
   void theEndedSessionCanBeTakenUpAgain() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Mobile App"));
     tap(home.actions()->startButton());
     QTRY_COMPARE_WITH_TIMEOUT(home.tracker().status(), TimerStatus::active, kWait);
@@ -515,7 +507,7 @@ class TestHomeScreen : public DevServiceSuite {
     QFETCH(QList<StartOutcome>, outcomes);
     QFETCH(QStringList, messages);
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
 
     for (int i = 0; i < outcomes.size(); ++i) {
@@ -559,7 +551,7 @@ class TestHomeScreen : public DevServiceSuite {
     QFETCH(TimerStatus, status);
     QFETCH(QStringList, calls);
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
     QVERIFY(service().failNext(kStart, 409, QStringLiteral("You already have an active timer")));
     QWidget* banner = home.screen()->findChild<QWidget*>("unendedSessionBanner");
@@ -599,7 +591,7 @@ class TestHomeScreen : public DevServiceSuite {
                               .elapsedSeconds = 3600,
                               .savedAt = home.app.time.now()});
 
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
 
     QWidget* banner = home.screen()->findChild<QWidget*>("unendedSessionBanner");
     QVERIFY(home.shows(banner));
@@ -621,7 +613,7 @@ class TestHomeScreen : public DevServiceSuite {
   // The answer arrives after the user has moved on to another screen: it is not reported there.
   void aStartThatEndsUnderAnotherScreenSaysNothing() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     home.choose(QStringLiteral("Website Redesign"));
     DevService::Answer slowFailure;
     slowFailure.status = 500;
@@ -698,7 +690,7 @@ class TestHomeScreen : public DevServiceSuite {
       }
     });
     QVERIFY(!home.shows(slot));
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
 
     QTRY_VERIFY_WITH_TIMEOUT(home.app.context.sync.isSyncing(), kWait);
     QVERIFY(home.shows(slot));
@@ -718,7 +710,7 @@ class TestHomeScreen : public DevServiceSuite {
 
   void settingsOpensAndComesBack() {
     Home& home = *m_home;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     tap(home.screen()->findChild<AppButton*>(QStringLiteral("homeSettingsButton")));
     auto* settings = qobject_cast<SettingsScreen*>(home.navigator.top());
     QVERIFY(settings);
@@ -734,7 +726,7 @@ class TestHomeScreen : public DevServiceSuite {
     FakeNativeSide native(home.app.messenger);
     native.listenError = channels::ChannelError{"unavailable", "no X11 display", {}};
     native.captureError = native.listenError;
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     QVERIFY(!home.shows(home.screen()->recordingUnavailableNotice()));
     home.choose(kSeedNames.first());
     tap(home.actions()->findChild<AppButton*>(QStringLiteral("startTimerButton")));
@@ -774,7 +766,7 @@ class TestHomeScreen : public DevServiceSuite {
                                                     {"notice", channels::ChannelValue(notices.last().toStdString())}});
     }
     native.limits = channels::ChannelValue(std::move(told));
-    QVERIFY(home.open());
+    QVERIFY(openHome(home.navigator));
     RecordingUnavailableNotice* notice = home.screen()->recordingUnavailableNotice();
     const auto text = [notice] { return notice->findChild<Paragraph*>(QStringLiteral("recordingUnavailableText")); };
     QTRY_VERIFY_WITH_TIMEOUT(home.shows(notice), kWait);

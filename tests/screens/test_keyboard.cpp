@@ -1,6 +1,5 @@
 // Every screen from sign-in to submit with the keyboard alone: where the focus is on arrival and where Tab takes it,
 // what Enter and Escape do, and the focus ring, shown after keys and never after a click.
-#include "api/proxy_sign_in.h"
 #include "await_task.h"
 #include "screen_fixture.h"
 #include "screens/action_row.h"
@@ -10,7 +9,6 @@
 #include "screens/monitoring_disclosure_screen.h"
 #include "screens/permissions_screen.h"
 #include "screens/project_picker.h"
-#include "screens/root_view.h"
 #include "screens/settings_screen.h"
 #include "screens/sign_in_waiting_screen.h"
 #include "screens/welcome_screen.h"
@@ -27,6 +25,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 using namespace vantrel;
@@ -53,6 +53,10 @@ enum class Place {
   HomeLeftOpen,
   Settings,
 };
+
+bool among(Place place, std::initializer_list<Place> places) {
+  return std::ranges::find(places, place) != places.end();
+}
 
 QString focusedName() {
   const QWidget* focused = QApplication::focusWidget();
@@ -109,8 +113,7 @@ struct Keys {
         navigator.clearAndShow<MonitoringDisclosureScreen>(Transition::None);
         break;
       case Place::Settings:
-        navigator.clearAndShow<HomeScreen>(Transition::None);
-        navigator.push<SettingsScreen>();
+        if (!openHome(navigator) || !openSettingsFromHome()) return false;
         break;
       case Place::HomeLeftOpen:
         app.keepLiveSession({.timeLogId = QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
@@ -120,26 +123,31 @@ struct Keys {
                              .elapsedSeconds = 3600,
                              .savedAt = app.time.now()});
         [[fallthrough]];
-      default:
-        navigator.clearAndShow<HomeScreen>(Transition::None);
+      case Place::HomeWithoutProject:
+      case Place::HomeIdle:
+      case Place::HomeActive:
+      case Place::HomePaused:
+      case Place::HomeComplete:
+        return openHome(navigator) && reachHomeState(place);
     }
-    navigator.resize(HomeScreen::kWindowSize);
-    navigator.show();
-    navigator.activateWindow();
-    if (!QTest::qWaitForWindowActive(&navigator)) return false;
-    const QPointer<Screen> screen = navigator.top();
-    if (!QTest::qWaitFor([&screen] { return screen && screen->hasPaintedFirstFrame(); }, kWait)) return false;
-    return place < Place::HomeWithoutProject || place == Place::Settings || reachHomeState(place);
+    return showActiveUntilFirstFrame(navigator, HomeScreen::kWindowSize);
+  }
+
+  // As a user gets there: the home screen's button pressed with Enter.
+  bool openSettingsFromHome() {
+    QWidget* button = find(QStringLiteral("homeSettingsButton"));
+    if (!button) return false;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    return navigator.isOnTop<SettingsScreen>();
   }
 
   // The home screen in the session's state, as it comes on top in it.
   bool reachHomeState(Place place) {
     AssignedProjects& projects = app.context.projects;
     TrackerProvider& tracker = app.context.tracker;
-    if (!QTest::qWaitFor([&projects] { return projects.isLoaded(); }, kWait)) return false;
-    if (place != Place::HomeWithoutProject && place != Place::HomeLeftOpen)
-      projects.select(projects.projects().first());
-    if (place >= Place::HomeActive && place <= Place::HomeComplete &&
+    if (!among(place, {Place::HomeWithoutProject, Place::HomeLeftOpen})) projects.select(projects.projects().first());
+    if (among(place, {Place::HomeActive, Place::HomePaused, Place::HomeComplete}) &&
         awaitTask(tracker.start()) != TrackerProvider::StartResult::Started)
       return false;
     if (place == Place::HomePaused) awaitTask(tracker.pause());
@@ -308,14 +316,6 @@ class TestKeyboard : public DevServiceSuite {
     QFETCH(QString, focus);
     Keys& keys = *m_keys;
     QVERIFY(keys.open(place));
-    if (place == Place::Settings) {
-      // Reached from the home screen's button, as a user gets there.
-      keys.navigator.back();
-      keys.find(QStringLiteral("homeSettingsButton"))->setFocus(Qt::TabFocusReason);
-      press(Qt::Key_Return);
-      QCOMPARE(topName(keys.navigator), QStringLiteral("settingsScreen"));
-      QCOMPARE(focusedName(), QStringLiteral("settingsBackButton"));
-    }
     press(Qt::Key_Escape);
     QCOMPARE(topName(keys.navigator), after);
     // Back where it was, or on the main button of the screen now on top.
@@ -460,30 +460,6 @@ class TestKeyboard : public DevServiceSuite {
     QVERIFY(!ringDrawn(picker->rows().last()));
     tap(picker->rows().last());
     QVERIFY(!ringDrawn(picker));
-  }
-
-  // The proxy's question takes the keys from the screen below and gives them back where they were.
-  void theProxySheetGivesTheFocusBack() {
-    Keys& keys = *m_keys;
-    RootView root(keys.app.context);
-    root.navigator().setAnimated(false);
-    root.navigator().clearAndShow<WelcomeScreen>(Transition::None);
-    root.show();
-    root.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&root));
-    QTRY_COMPARE(focusedName(), QStringLiteral("signInButton"));
-
-    ProxySignIn& proxy = keys.app.context.proxySignIn;
-    auto request = proxy.waitForLogin(QStringLiteral("proxy.corp.example:3128"), proxy.loginsGiven());
-    QTRY_COMPARE(focusedName(), QStringLiteral("proxyUser"));
-    // Tab goes round the sheet alone.
-    for (int i = 0; i < 6; ++i) {
-      press(Qt::Key_Tab);
-      QVERIFY2(!root.navigator().isAncestorOf(QApplication::focusWidget()), qPrintable(focusedName()));
-    }
-    press(Qt::Key_Escape);
-    QVERIFY(!awaitTask(request));
-    QCOMPARE(focusedName(), QStringLiteral("signInButton"));
   }
 };
 

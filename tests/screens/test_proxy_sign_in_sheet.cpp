@@ -2,6 +2,7 @@
 #include "await_task.h"
 #include "screen_fixture.h"
 #include "screens/root_view.h"
+#include "screens/welcome_screen.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/paragraph.h"
@@ -145,6 +146,30 @@ class TestProxySignInSheet : public QObject {
     QVERIFY(awaitTask(joining));
     QCOMPARE(window.proxy().question(), std::nullopt);
     window.proxy().requestCameBack(window.proxy().loginsGiven());
+  }
+
+  // The question takes the keys from the screen below and gives them back where they were.
+  void theSheetGivesTheFocusBack() {
+    Window window;
+    Navigator& navigator = window.root.navigator();
+    navigator.clearAndShow<WelcomeScreen>(Transition::None);
+    window.root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.root));
+    auto* signIn = window.find("signInButton");
+    QTRY_COMPARE(QApplication::focusWidget(), signIn);
+
+    auto request = window.refusedRequest();
+    QTRY_COMPARE(QApplication::focusWidget(), window.find("proxyUser"));
+    // Tab goes round the sheet alone.
+    for (int i = 0; i < 6; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      const QWidget* focused = QApplication::focusWidget();
+      QVERIFY2(focused && !navigator.isAncestorOf(focused),
+               qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!awaitTask(request));
+    QCOMPARE(QApplication::focusWidget(), signIn);
   }
 };
 

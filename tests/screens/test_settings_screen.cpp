@@ -2,7 +2,6 @@
 #include "await_task.h"
 #include "screen_fixture.h"
 #include "screens/account_card.h"
-#include "screens/home_screen.h"
 #include "screens/initials_avatar.h"
 #include "screens/settings_screen.h"
 #include "screens/welcome_screen.h"
@@ -11,14 +10,9 @@
 #include "screens/widgets/navigator.h"
 #include "screens/widgets/switch_row.h"
 #include "shared_dev_service.h"
-#include "shell/preferences_store.h"
 #include "tracking/tracker_provider.h"
 
 #include <QAccessible>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,28 +36,11 @@ struct SignedIn {
                      [this](Screen*) { transitions << navigator.runningTransition(); });
   }
 
-  bool openHome() {
-    navigator.clearAndShow<HomeScreen>(Transition::None);
-    navigator.resize(HomeScreen::kWindowSize);
-    navigator.show();
-    return QTest::qWaitFor(
-        [this] { return navigator.top()->hasPaintedFirstFrame() && app.context.projects.isLoaded(); }, kWait);
-  }
-
   SettingsScreen* openSettings() {
     tap(navigator.top()->findChild<AppButton*>(QStringLiteral("homeSettingsButton")));
     navigator.finishTransition();
     transitions.clear();
     return qobject_cast<SettingsScreen*>(navigator.top());
-  }
-
-  // The keys of the preferences as they are on disk, without the store's prefix.
-  QStringList storedKeys() const {
-    QFile file(app.folder.filePath(QLatin1String(PreferencesStore::kBaseName) + u".json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList keys = QJsonDocument::fromJson(file.readAll()).object().keys();
-    for (QString& key : keys) key.remove(0, int(qstrlen(PreferencesStore::kKeyPrefix)));
-    return keys;
   }
 
   TrackerProvider& tracker() const { return app.context.tracker; }
@@ -94,7 +71,7 @@ class TestSettingsScreen : public DevServiceSuite {
   // The card and the version line follow their state holders while the screen is up.
   void showsTheAccountAndTheVersion() {
     SignedIn& user = *m_user;
-    QVERIFY(user.openHome());
+    QVERIFY(openHome(user.navigator));
     SettingsScreen* settings = user.openSettings();
     QVERIFY(settings);
     AccountCard* card = settings->accountCard();
@@ -146,7 +123,7 @@ class TestSettingsScreen : public DevServiceSuite {
     SignedIn& user = *m_user;
     user.app.loginStart.on = before;
     user.app.loginStart.refusal = refusal;
-    QVERIFY(user.openHome());
+    QVERIFY(openHome(user.navigator));
     SettingsScreen* settings = user.openSettings();
     QVERIFY(settings);
     SwitchRow* toggle = settings->loginStartSwitch();
@@ -227,7 +204,7 @@ class TestSettingsScreen : public DevServiceSuite {
     QFETCH(TimerStatus, after);
     QFETCH(QStringList, calls);
     SignedIn& user = *m_user;
-    QVERIFY(user.openHome());
+    QVERIFY(openHome(user.navigator));
     TrackerProvider& tracker = user.tracker();
     if (before != TimerStatus::idle) {
       user.projects().select(user.projects().projects().first());
@@ -235,7 +212,7 @@ class TestSettingsScreen : public DevServiceSuite {
     }
     if (before == TimerStatus::paused) awaitTask(tracker.pause());
     QCOMPARE(tracker.status(), before);
-    const QStringList stored = user.storedKeys();
+    const QStringList stored = user.app.preferencesOnDisk().keys();
     QVERIFY(stored.contains(QStringLiteral("access_token")) && stored.contains(QStringLiteral("refresh_token")));
     SettingsScreen* settings = user.openSettings();
     QVERIFY(settings);
@@ -248,7 +225,7 @@ class TestSettingsScreen : public DevServiceSuite {
 
     QVERIFY(!user.app.tokens.hasAccessToken());
     QVERIFY(user.app.tokens.getRefreshToken().isEmpty());
-    const QStringList left = user.storedKeys();
+    const QStringList left = user.app.preferencesOnDisk().keys();
     QVERIFY(!left.isEmpty());
     for (const char* key : {"access_token", "refresh_token", "token_expiry"}) {
       QVERIFY2(!left.contains(QLatin1String(key)), key);
@@ -265,7 +242,7 @@ class TestSettingsScreen : public DevServiceSuite {
   // screen, never on a home screen without a sign-in.
   void aLogOutUnderWayIsNotInterrupted() {
     SignedIn& user = *m_user;
-    QVERIFY(user.openHome());
+    QVERIFY(openHome(user.navigator));
     TrackerProvider& tracker = user.tracker();
     user.projects().select(user.projects().projects().first());
     awaitTask(tracker.start());

@@ -1,5 +1,5 @@
-#include "app_fixture.h"
 #include "await_task.h"
+#include "screen_fixture.h"
 #include "screens/action_row.h"
 #include "screens/home_screen.h"
 #include "screens/slept_notice.h"
@@ -44,11 +44,7 @@ class TestSleptNotice : public DevServiceSuite {
     m_app = std::make_unique<AppFixture>(AppFixture::Options{.origin = service().origin(), .store = true});
     m_app->signIn(service().issueAccessToken());
     m_navigator = std::make_unique<Navigator>(m_app->context);
-    m_navigator->clearAndShow<HomeScreen>(Transition::None);
-    m_navigator->resize(HomeScreen::kWindowSize);
-    m_navigator->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->context.projects.isLoaded(), kWait);
+    QVERIFY(openHome(*m_navigator));
     m_app->context.projects.select(m_app->context.projects.projects().first());
   }
   void cleanupTest() override {

@@ -4,6 +4,10 @@
 
 #include "await_task.h"
 #include "desktop/permission_service.h"
+#include "shell/preferences_store.h"
+
+#include <QFile>
+#include <QJsonDocument>
 
 namespace vantrel::test {
 namespace {
@@ -51,6 +55,18 @@ void AppFixture::keepLiveSession(const LiveSession& live) {
 
 void AppFixture::grant(AppPermission permission) {
   awaitTask(storage.setBool(PermissionService::flagKey(permission), true));
+}
+
+QJsonObject AppFixture::preferencesOnDisk() const {
+  QFile file(folder.filePath(QLatin1String(PreferencesStore::kBaseName) + u".json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+  const QLatin1String prefix(PreferencesStore::kKeyPrefix);
+  QJsonObject preferences;
+  for (auto entry = stored.begin(); entry != stored.end(); ++entry) {
+    preferences.insert(entry.key().startsWith(prefix) ? entry.key().mid(prefix.size()) : entry.key(), entry.value());
+  }
+  return preferences;
 }
 
 }  // namespace vantrel::test

@@ -24,6 +24,7 @@
 #include "tracking/unended_session.h"
 #include "virtual_time.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace vantrel::test {
@@ -57,6 +58,9 @@ struct AppFixture {
   void grant(AppPermission permission);
   // Stores the live record a session leaves behind when the app is killed.
   void keepLiveSession(const LiveSession& live);
+  // The preferences as the store's file on disk holds them, not as the store has them in memory, keyed as the app
+  // names them (without the store's prefix); empty when there is no file.
+  QJsonObject preferencesOnDisk() const;
 
   VirtualTime time;
   FixedPackageInfo packageInfo;

@@ -3,13 +3,10 @@
 #include "core/error_reporting.h"
 #include "service_paths.h"
 #include "shared_dev_service.h"
-#include "shell/preferences_store.h"
 #include "tracking/session_storage.h"
 #include "tracking/sleep_pause.h"
 #include "tracking/tracker_provider.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -23,10 +20,6 @@ using namespace vantrel::test;
 namespace {
 
 constexpr int kWait = 10000;
-
-QCoro::Task<> startTracking(TrackerProvider* tracker) {
-  co_await tracker->start();
-}
 
 }  // namespace
 
@@ -63,10 +56,7 @@ class TestSleepPause : public DevServiceSuite {
 
   // The live record as the preferences file on disk holds it, not as the store has it in memory.
   QJsonObject liveRecordOnDisk() {
-    QFile file(QDir(m_app->folder.path()).filePath(QLatin1String(PreferencesStore::kBaseName) + u".json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString key = QLatin1String(PreferencesStore::kKeyPrefix) + SessionStorage::kKey;
-    const QString live = QJsonDocument::fromJson(file.readAll()).object()[key].toString();
+    const QString live = m_app->preferencesOnDisk()[SessionStorage::kKey].toString();
     return QJsonDocument::fromJson(live.toUtf8()).object();
   }
 
@@ -122,7 +112,7 @@ class TestSleepPause : public DevServiceSuite {
 
   void aStartOnItsWayIsPausedWhenItLands() {
     QVERIFY(service().delayNext(kStart, 400ms));
-    startDetached(startTracking(&tracker()), QStringLiteral("test"));
+    auto starting = tracker().start();
     QVERIFY(tracker().isStarting());
     sleep().announce();
     QVERIFY(!sleep().isReleased());
@@ -132,6 +122,7 @@ class TestSleepPause : public DevServiceSuite {
     time().sleepMachine(2h);
     sleep().wake();
     QCOMPARE(sleepPause().slept(), std::optional(std::chrono::milliseconds(2h)));
+    awaitTask(std::move(starting));
   }
 
   void aSessionNotRunningIsLeftAsItWas_data() {
