@@ -23,6 +23,8 @@ class GnomeIdleMonitor : public QObject {
 
   // Whether input came within the second before the last answer; then asks again.
   bool takeWasActive();
+  // Whether a question is still out, its answer not yet in.
+  bool isAsking() const { return m_asking; }
 
  private:
   explicit GnomeIdleMonitor(const QDBusConnection& bus) : m_bus(bus) {}

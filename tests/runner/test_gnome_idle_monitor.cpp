@@ -93,18 +93,18 @@ class TestGnomeIdleMonitor : public QObject {
     const std::unique_ptr<GnomeIdleMonitor> monitor =
         GnomeIdleMonitor::open(connection(QStringLiteral("app")), &whyNot);
     QVERIFY2(monitor, qPrintable(whyNot));
-    QTRY_COMPARE(m_standIn.asked, 1);
-    QTest::qWait(50);
+    QTRY_VERIFY(!monitor->isAsking());
+    QCOMPARE(m_standIn.asked, 1);
 
     // Each take tells the last answer and asks again.
     m_standIn.answer = answer;
     QVERIFY(!monitor->takeWasActive());
-    QTRY_COMPARE(m_standIn.asked, 2);
-    QTest::qWait(50);
+    QTRY_VERIFY(!monitor->isAsking());
+    QCOMPARE(m_standIn.asked, 2);
     m_standIn.answer = idle;
     QCOMPARE(monitor->takeWasActive(), active);
-    QTRY_COMPARE(m_standIn.asked, 3);
-    QTest::qWait(50);
+    QTRY_VERIFY(!monitor->isAsking());
+    QCOMPARE(m_standIn.asked, 3);
     QVERIFY(!monitor->takeWasActive());
     // That take asked again; its question must reach the stand-in here, not count as the next row's first.
     QTRY_COMPARE(m_standIn.asked, 4);

@@ -114,11 +114,7 @@ QDBusMessage AccessibleTree::callOn(const Node& node, const QString& interface, 
 
 void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into) {
   if (depth > kMaxDepth || into.size() >= kMaxControls) return;
-  const auto call = [this, &node](const QString& interface, const QString& method, const QVariantList& arguments) {
-    return callOn(node, interface, method, arguments);
-  };
-
-  const QDBusMessage state = call(kAccessible, QStringLiteral("GetState"), {});
+  const QDBusMessage state = callOn(node, kAccessible, QStringLiteral("GetState"));
   if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) return;
   const QDBusArgument states = state.arguments().first().value<QDBusArgument>();
   if (states.currentSignature() != QLatin1String("au")) return;
@@ -127,7 +123,7 @@ void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QLi
   if (bits.isEmpty() || !(bits.first() & (1u << kStateShowing))) return;
 
   const QDBusMessage extents =
-      call(kComponent, QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)});
+      callOn(node, kComponent, QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)});
   if (extents.type() != QDBusMessage::ReplyMessage || extents.arguments().isEmpty()) return;
   int x = 0, y = 0, width = 0, height = 0;
   const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
@@ -137,12 +133,9 @@ void AccessibleTree::collect(const Node& node, const QRect& clip, int depth, QLi
   box.endStructure();
   const QRect seen = QRect(x, y, width, height) & clip;
 
-  const QDBusMessage name = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                 {kAccessible, QStringLiteral("Name")});
-  const QDBusMessage role = call(kAccessible, QStringLiteral("GetRoleName"), {});
+  const QDBusMessage role = callOn(node, kAccessible, QStringLiteral("GetRoleName"));
   AccessibleControl control;
-  if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
-    control.name = name.arguments().first().value<QDBusVariant>().variant().toString().left(2000);
+  control.name = nameAt(node);
   if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
     control.role = role.arguments().first().toString().left(100);
   control.seen = seen;
@@ -168,21 +161,32 @@ QList<AccessibleControl> AccessibleTree::showing() {
   return controls;
 }
 
-std::optional<AccessibleControl> AccessibleTree::waitFor(const QString& name, const QString& role, int timeoutMs) {
+std::optional<AccessibleControl> AccessibleTree::waitAtRest(const std::function<bool(const AccessibleControl&)>& wanted,
+                                                            int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  std::optional<QRect> last;
+  std::optional<AccessibleControl> last;
   do {
     const QList<AccessibleControl> controls = showing();
-    const auto found = std::find_if(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
-      return control.name == name && (role.isEmpty() || control.role == role) && !control.seen.isEmpty();
-    });
-    const std::optional<QRect> now = found == controls.end() ? std::nullopt : std::optional(found->seen);
-    if (now && last == now) return *found;
-    last = now;
+    const auto found = std::find_if(controls.begin(), controls.end(), wanted);
+    if (found == controls.end()) {
+      last.reset();
+    } else if (last && last->path == found->path && last->seen == found->seen) {
+      return *found;
+    } else {
+      last = *found;
+    }
     QThread::msleep(150);
   } while (clock.elapsed() < timeoutMs);
   return std::nullopt;
+}
+
+std::optional<AccessibleControl> AccessibleTree::waitFor(const QString& name, const QString& role, int timeoutMs) {
+  return waitAtRest(
+      [&](const AccessibleControl& control) {
+        return control.name == name && (role.isEmpty() || control.role == role) && !control.seen.isEmpty();
+      },
+      timeoutMs);
 }
 
 bool AccessibleTree::inViewNow(const QString& name) {
@@ -194,24 +198,25 @@ bool AccessibleTree::inViewNow(const QString& name) {
 
 std::optional<AccessibleControl> AccessibleTree::waitForInTree(const QString& name, const QString& role,
                                                                int timeoutMs) {
+  return waitAtRest(
+      [&](const AccessibleControl& control) {
+        return control.name == name && (role.isEmpty() || control.role == role);
+      },
+      timeoutMs);
+}
+
+bool AccessibleTree::waitForState(const QString& name, const QString& role, const QString& state, bool present,
+                                  int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  std::optional<AccessibleControl> last;
   do {
-    const QList<AccessibleControl> controls = showing();
-    const auto found = std::find_if(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
-      return control.name == name && (role.isEmpty() || control.role == role);
-    });
-    if (found == controls.end()) {
-      last.reset();
-    } else if (last && last->path == found->path && last->seen == found->seen) {
-      return *found;
-    } else {
-      last = *found;
+    for (const AccessibleControl& control : showing()) {
+      if (control.name == name && (role.isEmpty() || control.role == role) && control.states.contains(state) == present)
+        return true;
     }
     QThread::msleep(150);
   } while (clock.elapsed() < timeoutMs);
-  return std::nullopt;
+  return false;
 }
 
 bool AccessibleTree::press(const QString& name, const QString& role, int timeoutMs) {
@@ -249,8 +254,12 @@ bool AccessibleTree::press(const QString& name, const QString& role, int timeout
 }
 
 QString AccessibleTree::nameOf(const QString& path) {
-  const QDBusMessage name = callOn({m_program, path}, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                   QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+  return nameAt({m_program, path});
+}
+
+QString AccessibleTree::nameAt(const Node& node) {
+  const QDBusMessage name = callOn(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                   {kAccessible, QStringLiteral("Name")});
   if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty()) return {};
   return name.arguments().first().value<QDBusVariant>().variant().toString().left(2000);
 }

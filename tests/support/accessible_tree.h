@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vantrel::test {
@@ -47,6 +48,10 @@ class AccessibleTree {
   // The first control named `name` (of `role` when given) that shows, scrolled into view or not, once it is the same
   // for two readings; waiting up to `timeoutMs`. A screen reader reaches a control through the tree, not the screen.
   std::optional<AccessibleControl> waitForInTree(const QString& name, const QString& role = {}, int timeoutMs = 15000);
+  // Waits up to `timeoutMs` until a control named `name` (of `role` when given) shows with `state` among its states
+  // ("focused", "selected"...), or, with `present` false, without it.
+  bool waitForState(const QString& name, const QString& role, const QString& state, bool present = true,
+                    int timeoutMs = 15000);
   // Presses that control (waitForInTree) as a screen reader does: its Action interface's "Press", no pointer
   // involved. False, with a warning saying why, when it never shows or has no such action.
   bool press(const QString& name, const QString& role = {}, int timeoutMs = 15000);
@@ -62,6 +67,10 @@ class AccessibleTree {
   };
   std::optional<QString> findProgram();
   void collect(const Node& node, const QRect& clip, int depth, QList<AccessibleControl>& into);
+  // The first control `wanted` picks, once it is the same object in the same place for two readings.
+  std::optional<AccessibleControl> waitAtRest(const std::function<bool(const AccessibleControl&)>& wanted,
+                                              int timeoutMs);
+  QString nameAt(const Node& node);
   QList<Node> childrenOf(const Node& node);
   QDBusMessage callOn(const Node& node, const QString& interface, const QString& method,
                       const QVariantList& arguments = {});

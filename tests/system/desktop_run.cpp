@@ -260,8 +260,7 @@ bool walkThroughOnboarding(DesktopWindow& window) {
 bool walkThroughOnboardingAfterSignIn(DesktopWindow& window) {
   // Approved at the first poll; three seconds on the signed-in screen, then the permissions, a card each.
   if (!window.shows(QStringLiteral("Allow access"), {}, 20000)) return false;
-  for (const QString& title : {QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),
-                               QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")}) {
+  for (const QString& title : control::kPermissions) {
     const QString grant = u"Grant " + title;
     // A card below the fold: scroll the list to its end.
     if (!window.tree().inViewNow(grant)) window.scrollDown(QStringLiteral("Permissions"), 15);
@@ -270,10 +269,7 @@ bool walkThroughOnboardingAfterSignIn(DesktopWindow& window) {
   if (!window.click(QStringLiteral("Continue"), control::kButton)) return false;
 
   // Three pages of the introduction, each with its button on to the next.
-  for (const auto& [heading, next] :
-       {std::pair{QStringLiteral("Track time,\neffortlessly"), QStringLiteral("Next")},
-        std::pair{QStringLiteral("Screenshots show\nyour work"), QStringLiteral("Next")},
-        std::pair{QStringLiteral("Submit timesheets\nin one click"), QStringLiteral("Show me around")}}) {
+  for (const auto& [heading, next] : control::kIntroPages) {
     if (!window.shows(heading) || !window.click(next, control::kButton)) return false;
   }
   if (!window.click(QStringLiteral("Start tracking"), control::kButton)) return false;

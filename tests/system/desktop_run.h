@@ -12,10 +12,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vantrel::test {
 
@@ -149,6 +151,14 @@ inline const QString kSubmit = QStringLiteral("Submit Timesheet");
 inline const QString kPicker = QStringLiteral("Active project");
 inline const QString kFirstProject = QStringLiteral("Website Redesign");
 inline const QString kButton = QStringLiteral("push button");
+// The onboarding's consents by their cards' titles, in the order shown: "Grant <title>" gives one.
+inline const QStringList kPermissions{QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),
+                                      QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")};
+// The introduction's pages: each one's heading and its button on to the next.
+inline const QList<std::pair<QString, QString>> kIntroPages{
+    {QStringLiteral("Track time,\neffortlessly"), QStringLiteral("Next")},
+    {QStringLiteral("Screenshots show\nyour work"), QStringLiteral("Next")},
+    {QStringLiteral("Submit timesheets\nin one click"), QStringLiteral("Show me around")}};
 }  // namespace control
 
 // On the home screen: opens the project list and picks its first project, Website Redesign, waiting until the field

@@ -5,7 +5,6 @@
 // every control found by its name and role and pressed through its Action interface, no pointer involved.
 #include "desktop_run.h"
 #include "isolated_environment.h"
-#include "service_paths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -73,16 +72,9 @@ bool screenReads(AccessibleTree& tree, const QString& screen, const Expected& ex
 }
 
 bool listItemSelected(AccessibleTree& tree, const QString& name, bool selected) {
-  return QTest::qWaitFor(
-      [&] {
-        for (const AccessibleControl& control : tree.showing()) {
-          if (control.name == name && control.role == QStringLiteral("list item"))
-            return control.states.contains(QStringLiteral("selectable")) &&
-                   control.states.contains(QStringLiteral("selected")) == selected;
-        }
-        return false;
-      },
-      5000);
+  const QString item = QStringLiteral("list item");
+  return tree.waitForState(name, item, QStringLiteral("selectable"), true, 5000) &&
+         tree.waitForState(name, item, QStringLiteral("selected"), selected, 5000);
 }
 
 // One line per control as print_accessible_tree.py writes them: "role<TAB>name", a line break in a name as "\n".
@@ -143,10 +135,9 @@ class TestAccessibilityTree : public DesktopSuite {
 
  private slots:
   void theWayToASubmittedDayIsWalkedThroughTheTree() {
-    // The first answer to the sign-in's poll comes late, so that the waiting screen is there to be read.
-    DevService::Answer slowly;
-    slowly.delay = std::chrono::milliseconds(4000);
-    QVERIFY(stage().service.script(QStringLiteral("/api/v1/auth/desktop/poll"), slowly));
+    // The sign-in's polls are held until the waiting screen has been read, however long reading takes. The program
+    // gives up on each after its own ten seconds and asks again: enough are held for a minute of that.
+    QVERIFY(stage().service.delayNext(QStringLiteral("/api/v1/auth/desktop/poll"), std::chrono::seconds(60), 6));
     QTemporaryDir home;
     DesktopProgram program(stage(), home.path());
     AccessibleTree& tree = stage().tree;
@@ -163,27 +154,22 @@ class TestAccessibilityTree : public DesktopSuite {
                          {QStringLiteral("Copy code"), button},
                          {QStringLiteral("Copy address"), button},
                          {QStringLiteral("Cancel"), button}}));
+    QVERIFY2(stage().service.clearScripts(), qPrintable(stage().service.errorString()));
     QVERIFY(screenReads(tree, QStringLiteral("signed in"),
                         {{QStringLiteral("Signed in!"), kHeading}, {QStringLiteral("Setting things up..."), kLabel}}));
 
-    const QStringList permissions{QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),
-                                  QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")};
     Expected onPermissions{{QStringLiteral("Allow access"), kHeading}, {QStringLiteral("Continue"), button}};
-    for (const QString& title : permissions) onPermissions.append({u"Grant " + title, button});
+    for (const QString& title : control::kPermissions) onPermissions.append({u"Grant " + title, button});
     QVERIFY(screenReads(tree, QStringLiteral("permissions"), onPermissions));
     // Pressed through the tree, a card below the fold needs no scrolling to.
-    for (const QString& title : permissions) {
+    for (const QString& title : control::kPermissions) {
       QVERIFY(tree.press(u"Grant " + title, button));
       QVERIFY2(tree.waitForInTree(title + u" granted", kLabel), qPrintable(tree.describe()));
     }
     QVERIFY(tree.press(QStringLiteral("Continue"), button));
 
-    const QList<std::pair<QString, QString>> pages{
-        {QStringLiteral("Track time,\neffortlessly"), QStringLiteral("Next")},
-        {QStringLiteral("Screenshots show\nyour work"), QStringLiteral("Next")},
-        {QStringLiteral("Submit timesheets\nin one click"), QStringLiteral("Show me around")}};
-    for (int page = 0; page < pages.size(); ++page) {
-      const auto& [heading, next] = pages[page];
+    for (int page = 0; page < control::kIntroPages.size(); ++page) {
+      const auto& [heading, next] = control::kIntroPages[page];
       QVERIFY(screenReads(tree, u"introduction page " + heading,
                           {{heading, kHeading},
                            {QStringLiteral("Step %1 of 3").arg(page + 1), kLabel},
@@ -287,7 +273,9 @@ class TestAccessibilityTree : public DesktopSuite {
 
     QStringList mine;
     QStringList theirs;
-    QProcessEnvironment environment = isolatedEnvironment(home.path());
+    // A home of the reader's own: the program's is not for another program to write in.
+    QTemporaryDir readerHome;
+    QProcessEnvironment environment = isolatedEnvironment(readerHome.path());
     // The accessibility bus itself, as a screen reader is given it; no session bus to ask it of.
     environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), stage().bus.accessibilityAddress());
     // The same tree twice in a row: the screen at rest.

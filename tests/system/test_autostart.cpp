@@ -4,6 +4,7 @@
 #include "desktop_run.h"
 #include "dev_service.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,17 @@ const QString kSignIn = QStringLiteral("Sign in to your account");
 QStringList startedAtSignIn(const QString& serviceOrigin) {
   return {QStringLiteral(VANTREL_DESKTOP_PATH), QStringLiteral("--service-origin"), serviceOrigin,
           QStringLiteral("--autostart")};
+}
+
+// Whether anything is drawn in the picture: a window not yet painted is one flat colour.
+bool drawn(const QImage& picture) {
+  const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (clearlyApart(pixels.pixel(x, y), pixels.pixel(0, 0))) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -43,7 +55,8 @@ class TestAutostart : public DesktopSuite {
     return id;
   }
 
-  // Docked, and nothing else of the program on the screen: no window comes after the icon either.
+  // Docked, and nothing else of the program on the screen: no window comes after the icon either. The icon docks at
+  // the end of start-up, after a window that shows would have been drawn, so its arrival says start-up is done.
   bool openedToTheTray(std::optional<QString>& icon) {
     icon = waitForProgramWindow(false);
     if (!icon) {
@@ -81,8 +94,10 @@ class TestAutostart : public DesktopSuite {
     // The menu of a start with no session: the time (disabled), then "Open Vantrel", chosen with the keyboard.
     const QRect at = stage().x.windowGeometry(*icon);
     QVERIFY(stage().x.click(*icon, at.width() / 2, at.height() / 2));
-    QVERIFY2(waitForProgramWindow(true), "the menu never opened");
-    QTest::qWait(300);  // its first paint, before it takes keys
+    const std::optional<QString> menu = waitForProgramWindow(true);
+    QVERIFY2(menu, "the menu never opened");
+    // Drawn, it is up and takes keys; a menu's accessible items are not in the tree a screen reader walks.
+    QVERIFY2(QTest::qWaitFor([&] { return drawn(stage().x.grab(*menu)); }, 15000), "the menu was never drawn");
     QVERIFY(stage().x.pressKeys(QStringLiteral("Down"), 1));
     QVERIFY(stage().x.pressKeys(QStringLiteral("Return"), 1));
 

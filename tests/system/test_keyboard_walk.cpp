@@ -5,12 +5,10 @@
 #include "desktop_run.h"
 #include "dev_service.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -25,17 +23,13 @@ class Keyboard {
   // Waits until the control named `name` shows, at rest, with the focus. False, with a warning naming what has it
   // instead, when it does not within 15 s.
   bool focusOn(const QString& name) {
+    const QString focusedState = QStringLiteral("focused");
     if (!m_window.shows(name)) return false;
+    if (m_window.tree().waitForState(name, {}, focusedState)) return true;
     QString focused;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-      for (const AccessibleControl& control : m_window.tree().showing()) {
-        if (control.states.contains(QStringLiteral("focused"))) focused = control.name;
-        if (control.name == name && control.states.contains(QStringLiteral("focused"))) return true;
-      }
-      QThread::msleep(150);
-    } while (clock.elapsed() < 15000);
+    for (const AccessibleControl& control : m_window.tree().showing()) {
+      if (control.states.contains(focusedState)) focused = control.name;
+    }
     qWarning("\"%s\" never had the focus; \"%s\" has it", qPrintable(name), qPrintable(focused));
     return false;
   }
@@ -66,18 +60,14 @@ class TestKeyboardWalk : public DesktopSuite {
     // Approved at once; a few seconds on the signed-in screen, then the consents, the keys on Continue.
     QVERIFY(window.shows(QStringLiteral("Allow access"), {}, 20000));
     QVERIFY(keys.press(QStringLiteral("Tab"), QStringLiteral("Continue")));
-    for (const QString& title : {QStringLiteral("Screen Capture"), QStringLiteral("App Usage"),
-                                 QStringLiteral("Browser URL Activity"), QStringLiteral("Notifications")}) {
+    for (const QString& title : control::kPermissions) {
       // Each granted card gives the focus on to the next card's button.
       QVERIFY(keys.press(QStringLiteral("Return"), u"Grant " + title));
       QVERIFY(window.shows(title + u" granted"));
     }
     QVERIFY(keys.press(QStringLiteral("Return"), QStringLiteral("Continue")));
 
-    for (const auto& [heading, next] :
-         {std::pair{QStringLiteral("Track time,\neffortlessly"), QStringLiteral("Next")},
-          std::pair{QStringLiteral("Screenshots show\nyour work"), QStringLiteral("Next")},
-          std::pair{QStringLiteral("Submit timesheets\nin one click"), QStringLiteral("Show me around")}}) {
+    for (const auto& [heading, next] : control::kIntroPages) {
       QVERIFY(window.shows(heading));
       QVERIFY(keys.press(QStringLiteral("KP_Enter"), next));
     }
@@ -90,7 +80,7 @@ class TestKeyboardWalk : public DesktopSuite {
     QVERIFY(keys.press(QStringLiteral("Return"), control::kPicker));
     // Open, the keys are in the search field; Down goes to the first project, Enter chooses it.
     QVERIFY(window.shows(control::kFirstProject));
-    QVERIFY(stage().x.pressKeys(QStringLiteral("Down"), 1));
+    QVERIFY(keys.press(QStringLiteral("Down"), QStringLiteral("Search projects")));
     QVERIFY(keys.press(QStringLiteral("Return"), control::kFirstProject));
     // Chosen, the keys move on to Start.
     QVERIFY(keys.press(QStringLiteral("Return"), control::kStart));

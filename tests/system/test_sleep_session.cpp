@@ -6,6 +6,7 @@
 #include "ends_with_the_test.h"
 #include "mock_logind.h"
 #include "program_prefs.h"
+#include "service_paths.h"
 #include "session_bus_daemon.h"
 
 #include <QDateTime>
@@ -26,7 +27,6 @@ using namespace vantrel::test;
 
 namespace {
 
-const QString kPausePath = QStringLiteral("/api/v1/me/tracking/pause");
 const QStringList kHeld{QStringLiteral("Vantrel:sleep:delay")};
 const QString kSleptTitle = QStringLiteral("Your computer slept for ");
 constexpr int kWaitMs = 15000;
@@ -93,7 +93,7 @@ class TestSleepSession : public DesktopSuite {
     QVERIFY(window.shows(control::kPause, control::kButton));
 
     // The service takes a second over the pause, well within the program's own bound: the lock must outlast it.
-    QVERIFY2(stage().service.delayNext(kPausePath, 1000ms), qPrintable(stage().service.errorString()));
+    QVERIFY2(stage().service.delayNext(kPause, 1000ms), qPrintable(stage().service.errorString()));
     // Announced right after a running save (one in five whole seconds), the next is seconds off: a record saved after
     // the announcement is the pause's.
     const ProgramPrefs prefs(home.path());
@@ -110,7 +110,7 @@ class TestSleepSession : public DesktopSuite {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
       const QStringList locks = logind.inhibitors();
-      const QJsonArray pauses = stage().service.journal(kPausePath);
+      const QJsonArray pauses = stage().service.journal(kPause);
       const std::optional<QDateTime> savedAt = recordSavedAt(prefs);
       if (locks == kHeld) {
         heldWhilePausing = heldWhilePausing || !pauses.isEmpty();
