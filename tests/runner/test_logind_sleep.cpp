@@ -1,11 +1,9 @@
-#include "ends_with_the_test.h"
 #include "log_capture.h"
 #include "logind_sleep.h"
 #include "mock_logind.h"
-#include "session_bus_daemon.h"
+#include "private_bus.h"
 
 #include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,15 +27,13 @@ constexpr int kWait = 10000;
 class TestLogindSleep : public QObject {
   Q_OBJECT
 
-  QTemporaryDir m_folder;
-  QProcess m_bus;
-  QString m_address;
+  std::optional<PrivateBus> m_bus;
   std::optional<MockLogind> m_logind;
 
-  QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+  QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_bus->address(), name); }
 
   // logind as dbusmock plays it: its template, or (`template` empty) a bare object with no method yet.
-  bool startLogind(const QString& templateName) { return m_logind.emplace(m_address, templateName).isRunning(); }
+  bool startLogind(const QString& templateName) { return m_logind.emplace(m_bus->address(), templateName).isRunning(); }
 
   // The port asks for its lock after it subscribed to PrepareForSleep, on the same connection: once logind lists the
   // lock, the bus has the subscription too, and a signal sent now reaches the port. (The signal comes over logind's
@@ -47,13 +43,10 @@ class TestLogindSleep : public QObject {
   }
 
  private slots:
-  void init() {
-    m_address = startSessionBusDaemon(m_bus, m_folder.path(), u"unix:path=" + m_folder.filePath(QStringLiteral("bus")));
-    QVERIFY2(!m_address.isEmpty(), "the test's bus did not start");
-  }
+  void init() { QVERIFY2(m_bus.emplace().isRunning(), "the test's bus did not start"); }
   void cleanup() {
     m_logind.reset();
-    endProgram(m_bus);
+    m_bus.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("app"));
     QDBusConnection::disconnectFromBus(QStringLiteral("spoofer"));
   }
@@ -119,8 +112,10 @@ class TestLogindSleep : public QObject {
       QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
     }
     LogCapture logs;
+    // A socket path in a folder of its own, where no bus listens.
+    const QTemporaryDir nowhere;
     const QDBusConnection bus =
-        logind == u"no bus" ? QDBusConnection::connectToBus(u"unix:path=" + m_folder.filePath(QStringLiteral("none")),
+        logind == u"no bus" ? QDBusConnection::connectToBus(u"unix:path=" + nowhere.filePath(QStringLiteral("bus")),
                                                             QStringLiteral("app"))
                             : connect(QStringLiteral("app"));
     LogindSleep sleep(bus);

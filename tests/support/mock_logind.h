@@ -13,11 +13,10 @@ namespace vantrel::test {
 // logind as python3-dbusmock plays it, on a bus of a test's own that the code under test takes for the system bus:
 // the test announces sleep and waking (PrepareForSleep) at its word, and sees the locks taken on the machine's sleep.
 //
-//   QProcess bus;
-//   const QString address = startSessionBusDaemon(bus, folder, u"unix:path=" + folder + u"/system_bus");
-//   MockLogind logind(address);
+//   const PrivateBus systemBus;
+//   MockLogind logind(systemBus.address());
 //   QVERIFY2(logind.isRunning(), "dbusmock's logind did not start");
-//   environment.insert("DBUS_SYSTEM_BUS_ADDRESS", address);  // for a program; in-process, connect to `address`
+//   environment.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());  // for a program; in-process, connect to it
 //   QVERIFY(logind.emitPrepareForSleep(true));
 //   QCOMPARE(logind.inhibitors(), QStringList{"Vantrel:sleep:delay"});
 //

@@ -11,7 +11,9 @@
 #include <QThread>
 
 namespace vantrel::test {
+namespace {
 
+// What a program started on the stage's desktop is given: its X server, its buses, `home`, and `variables` over them.
 QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home, const QProcessEnvironment& variables) {
   QProcessEnvironment environment = stage.x.programEnvironment(home);
   stage.bus.addTo(environment);
@@ -19,15 +21,27 @@ QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home, c
   return environment;
 }
 
-DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix,
-                               const QProcessEnvironment& variables)
-    : DesktopProgram(onTheStage(stage, home, variables),
-                     launchPrefix + QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
-                                                QStringLiteral("--service-origin"), stage.service.origin()}) {}
+QProcessEnvironment onTheSession(const XSession& x, const QString& home, const QProcessEnvironment& variables) {
+  QProcessEnvironment environment = x.programEnvironment(home);
+  environment.insert(variables);
+  return environment;
+}
 
-DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin)
-    : DesktopProgram(x.programEnvironment(home), QStringList{QStringLiteral(VANTREL_DESKTOP_PATH),
-                                                             QStringLiteral("--service-origin"), serviceOrigin}) {}
+QStringList desktopCommand(const QString& serviceOrigin, const QStringList& arguments = {}) {
+  return QStringList{QStringLiteral(VANTREL_DESKTOP_PATH), QStringLiteral("--service-origin"), serviceOrigin} +
+         arguments;
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix,
+                               const QProcessEnvironment& variables, const QStringList& arguments)
+    : DesktopProgram(onTheStage(stage, home, variables),
+                     launchPrefix + desktopCommand(stage.service.origin(), arguments)) {}
+
+DesktopProgram::DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
+                               const QProcessEnvironment& variables)
+    : DesktopProgram(onTheSession(x, home, variables), desktopCommand(serviceOrigin)) {}
 
 DesktopProgram::DesktopProgram(const QProcessEnvironment& environment, const QStringList& command) {
   m_process.setProcessEnvironment(environment);
@@ -179,11 +193,14 @@ DevService::Options autoApproving() {
 
 }  // namespace
 
-DesktopStage::DesktopStage() : service(autoApproving()) {}
+// The tray starts first, as a desktop's panel does: it gets the most time to be up before a program looks for it.
+DesktopStage::DesktopStage(Tray hosted)
+    : tray(hosted == Tray::Hosted ? std::optional<TrayHost>(std::in_place, x) : std::nullopt),
+      service(autoApproving()) {}
 
 QString DesktopStage::problem() const {
   if (!x.isRunning()) return x.errorString();
-  if (!tray.isRunning()) return QStringLiteral("trayer did not start");
+  if (tray && !tray->isRunning()) return QStringLiteral("trayer did not start");
   if (!bus.isRunning()) return bus.errorString();
   if (!service.isRunning()) return service.errorString();
   return QString();

@@ -36,7 +36,10 @@ class TrayHost {
 // desktop's accessibility bus, where the program's accessibility tree is read, and a service that approves every
 // sign-in at once.
 struct DesktopStage {
-  DesktopStage();
+  // Whether the desktop has a system tray: bare window managers have none.
+  enum class Tray { Hosted, None };
+
+  explicit DesktopStage(Tray hosted = Tray::Hosted);
 
   // Empty when all of it runs; else what did not start.
   QString problem() const;
@@ -46,15 +49,11 @@ struct DesktopStage {
   bool receivedScreenshots(int count, int timeoutMs);
 
   XSession x;
-  TrayHost tray{x};
+  std::optional<TrayHost> tray;
   DesktopBus bus;
   DevService service;
   AccessibleTree tree{bus.accessibilityAddress()};
 };
-
-// What a program started on the stage's desktop is given: its X server, its buses, `home`, and `variables` over them.
-QProcessEnvironment onTheStage(const DesktopStage& stage, const QString& home,
-                               const QProcessEnvironment& variables = {});
 
 // One run of vantrel_desktop in an X session, in the home folder it is given: two runs given one home are two starts
 // by one user. What it prints goes to a file outside that folder: the test does not run an event loop that would
@@ -64,11 +63,13 @@ class DesktopProgram {
   // On the stage's desktop, against its service, its accessibility tree published on the stage's bus. `launchPrefix`
   // starts the program through another one that then runs it in its place, for example {"unshare", "-rn"}: a network
   // of its own with nothing but a loopback that is down, so it is offline. `variables` go into its environment over
-  // the stage's, for example the desktop settings of a test's own.
+  // the stage's, for example the desktop settings of a test's own. `arguments` follow the program's own, for example
+  // {"--autostart"} as the desktop starts it at sign-in.
   DesktopProgram(const DesktopStage& stage, const QString& home, const QStringList& launchPrefix = {},
+                 const QProcessEnvironment& variables = {}, const QStringList& arguments = {});
+  // On an X session with no session bus, against `serviceOrigin`, `variables` over the session's.
+  DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin,
                  const QProcessEnvironment& variables = {});
-  // On an X session with no session bus, against `serviceOrigin`.
-  DesktopProgram(const XSession& x, const QString& home, const QString& serviceOrigin);
   // Any command in any environment: the Windows program under Wine, say.
   DesktopProgram(const QProcessEnvironment& environment, const QStringList& command);
   ~DesktopProgram() { stop(); }

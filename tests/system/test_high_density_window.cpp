@@ -39,10 +39,9 @@ class TestHighDensityWindow : public QObject {
     DevService service;
     QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
     QTemporaryDir home;
-    QProcessEnvironment environment = x.programEnvironment(home.path());
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    DesktopProgram program(
-        environment, {QStringLiteral(VANTREL_DESKTOP_PATH), QStringLiteral("--service-origin"), service.origin()});
+    QProcessEnvironment twice;
+    twice.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    DesktopProgram program(x, home.path(), service.origin(), twice);
     const QString window = x.waitForWindow(QStringLiteral("Vantrel Desktop"));
     QVERIFY2(!window.isEmpty(), program.output().constData());
 

@@ -3,17 +3,15 @@
 // program lets the sleep go, and on waking the home screen saying so and offering Resume.
 #include "close_request.h"
 #include "desktop_run.h"
-#include "ends_with_the_test.h"
 #include "mock_logind.h"
+#include "private_bus.h"
 #include "program_prefs.h"
 #include "service_paths.h"
-#include "session_bus_daemon.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -31,18 +29,6 @@ const QStringList kHeld{QStringLiteral("Vantrel:sleep:delay")};
 const QString kSleptTitle = QStringLiteral("Your computer slept for ");
 constexpr int kWaitMs = 15000;
 
-// A bus of the test's own that the program and dbusmock take for the system bus.
-struct SystemBus {
-  SystemBus() {
-    address = startSessionBusDaemon(daemon, folder.path(), u"unix:path=" + folder.filePath(QStringLiteral("bus")));
-  }
-  ~SystemBus() { endProgram(daemon); }
-
-  QTemporaryDir folder;
-  QProcess daemon;
-  QString address;
-};
-
 // When the program last wrote the running session's live record; none while it has none.
 std::optional<QDateTime> recordSavedAt(const ProgramPrefs& prefs) {
   const std::optional<QJsonObject> file = prefs.read();
@@ -54,16 +40,21 @@ std::optional<QDateTime> recordSavedAt(const ProgramPrefs& prefs) {
   return savedAt.isValid() ? std::optional(savedAt) : std::nullopt;
 }
 
-// The slept notice's title, once the window shows it; empty when it does not within `timeoutMs`.
+// The slept notice's title, found by how it begins (the sleep's length ends it), once the window shows it; empty when
+// it does not within `timeoutMs`.
 QString sleptNotice(DesktopWindow& window, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
-  do {
+  AccessibleControl notice;
+  const auto inTheTree = [&] {
     for (const AccessibleControl& control : window.tree().showing()) {
-      if (control.name.startsWith(kSleptTitle) && window.shows(control.name, control.role, 5000)) return control.name;
+      if (control.name.startsWith(kSleptTitle)) {
+        notice = control;
+        return true;
+      }
     }
-    QThread::msleep(100);
-  } while (!deadline.hasExpired());
-  return {};
+    return false;
+  };
+  if (!QTest::qWaitFor(inTheTree, timeoutMs) || !window.shows(notice.name, notice.role, 5000)) return {};
+  return notice.name;
 }
 
 }  // namespace
@@ -73,12 +64,13 @@ class TestSleepSession : public DesktopSuite {
 
  private slots:
   void aSessionIsPausedBeforeTheSleepAndResumedAfterIt() {
-    const SystemBus systemBus;
-    QVERIFY2(!systemBus.address.isEmpty(), "the test's system bus did not start");
-    MockLogind logind(systemBus.address);
+    // A bus of the test's own that the program and dbusmock take for the system bus.
+    const PrivateBus systemBus;
+    QVERIFY2(systemBus.isRunning(), "the test's system bus did not start");
+    MockLogind logind(systemBus.address());
     QVERIFY2(logind.isRunning(), "dbusmock's logind did not start");
     QProcessEnvironment variables;
-    variables.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus.address);
+    variables.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus.address());
 
     QTemporaryDir home;
     DesktopProgram program(stage(), home.path(), {}, variables);
